@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs that are not installed yet.
+# Runs on every `make`, so the common case (nothing missing) must stay quick and quiet.
+#
+#   scripts/install-deps.sh [EXTRA-PACKAGE...]   # extra packages are checked too (e.g. clang-format)
+set -euo pipefail
+
+packages=(
+    # toolchain
+    cmake g++ make pkg-config
+    # core: math and scene files
+    libglm-dev nlohmann-json3-dev
+    # platform services
+    libbullet-dev librecast-dev libsqlite3-dev libsdl2-dev libopenal-dev
+    # rendering: OpenGL ES 3.0 through EGL, Mesa's software drivers and a virtual display for tests
+    libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
+    # UI
+    libimgui-dev libstb-dev
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+packages+=("$@")
+
+missing=()
+for pkg in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
+    [[ $status == ii* ]] || missing+=("$pkg")
+done
+
+((${#missing[@]} == 0)) && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+
+sudo=()
+if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps: not root and sudo is not available; install these as root: ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,165 @@
+#include "app/game_run.hpp"
+
+#include "app/input_script.hpp"
+#include "app/registration.hpp"
+#include "app/watch.hpp"
+#include "host/core/scene_loader.hpp"
+#include "host/core/world.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+namespace fieldops {
+
+namespace {
+
+const Registry& game_registry() {
+    static const Registry registry = [] {
+        Registry r;
+        register_game_components(r);
+        return r;
+    }();
+    return registry;
+}
+
+// Until the desktop window exists, a plain start runs headless.
+constexpr long long kDefaultHeadlessFrames = 600; // 10 s at the default step
+constexpr long long kFramesAfterScript = 120;     // to see what the last input led to
+
+int run_headless(const GameOptions& o, const Content& content, std::ostream& out, std::ostream& err) {
+    std::optional<InputScript> script;
+    std::string script_file = o.input_script;
+    if (script_file.empty() && !o.headless) {
+        // A plain start plays the bundled demo of its first scene when there is one.
+        const std::string first = o.scene.empty() ? content.build_list().front() : o.scene;
+        const auto demo = content.dir() / "demos" / (first + ".json");
+        if (std::filesystem::exists(demo)) script_file = demo.string();
+    }
+    if (!script_file.empty()) {
+        std::vector<SourceProblem> problems;
+        script = read_input_script(script_file, problems);
+        if (!script) {
+            for (const SourceProblem& p : problems) err << p.text << "\n";
+            return 2;
+        }
+    }
+
+    World world(game_registry(), content, o.seed);
+    world.log().set_sink([&](std::string_view line) { out << world.trace().stamp() << " log " << line << "\n"; });
+    if (o.trace || !o.headless) world.trace().set_sink([&](std::string_view line) { out << line << "\n"; });
+
+    std::vector<Watch> watches;
+    for (const std::string& spec : o.watches) {
+        std::string error;
+        std::optional<Watch> w = Watch::parse(spec, world, error);
+        if (!w) {
+            err << "fieldops: " << error << "\n";
+            return 2;
+        }
+        watches.push_back(std::move(*w));
+    }
+
+    const std::string scene = o.scene.empty() ? content.build_list().front() : o.scene;
+    if (content.build_index(scene) < 0) {
+        err << "fieldops: scene \"" << scene << "\" is not on the build list of " << content.dir().string()
+            << " (see --list-scenes)\n";
+        return 2;
+    }
+    world.load_scene(scene);
+
+    long long frames = kDefaultHeadlessFrames;
+    if (o.frames) {
+        frames = *o.frames;
+    } else if (o.seconds) {
+        frames = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
+    } else if (script) {
+        frames = script->last_frame(o.dt) + kFramesAfterScript;
+    }
+
+    for (long long f = 0; f < frames; ++f) {
+        world.step(o.dt);
+        if (f == 0 && world.scene() == nullptr) {
+            err << "fieldops: scene \"" << scene << "\" could not be loaded\n";
+            return 1;
+        }
+        for (Watch& w : watches)
+            if (std::optional<std::string> line = w.poll(world)) out << world.trace().stamp() << " " << *line << "\n";
+        if (world.quit_requested()) break;
+    }
+    out.flush();
+    return 0;
+}
+
+} // namespace
+
+int run_game(const GameOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.help) {
+        out << game_usage();
+        return 0;
+    }
+    if (o.list_components) {
+        for (const auto& c : game_registry().classes()) out << c->name() << "\n";
+        return 0;
+    }
+    const std::string dir = o.content_dir.empty() ? default_content_dir() : o.content_dir;
+    std::string error;
+    std::optional<Content> content = Content::open(dir, error);
+    if (!content) {
+        err << "fieldops: " << error << "\n";
+        return 2;
+    }
+    if (content->build_list().empty()) {
+        err << "fieldops: " << dir << "/build.json lists no scenes\n";
+        return 2;
+    }
+    if (o.list_scenes) {
+        for (std::size_t i = 0; i < content->build_list().size(); ++i)
+            out << i << " " << content->build_list()[i] << "\n";
+        return 0;
+    }
+    if (!o.headless) {
+        err << "fieldops: this build has no desktop window yet; running headless (use --headless to say so)\n";
+    }
+    return run_headless(o, *content, out, err);
+}
+
+int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string content_dir;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--content" && i + 1 < args.size()) {
+            content_dir = args[++i];
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            out << "usage: fieldops-check [--content DIR] FILE...\n";
+            return 0;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty()) {
+        err << "usage: fieldops-check [--content DIR] FILE...\n";
+        return 2;
+    }
+    int invalid = 0;
+    for (const std::string& file : files) {
+        // Prefabs and assets resolve in the file's content folder: DIR/scenes/NAME.json belongs to DIR.
+        std::filesystem::path dir = content_dir;
+        if (dir.empty()) {
+            const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+            dir = parent.filename() == "scenes" ? parent.parent_path() : parent;
+        }
+        std::string error;
+        std::optional<Content> content = Content::open(dir, error);
+        World world(game_registry(), content ? std::move(*content) : Content(dir, {}));
+        SceneLoader loader(world);
+        const LoadResult result =
+            loader.load_file(file, std::filesystem::path(file).stem().string(), world.content().build_index(file));
+        for (const SourceProblem& p : result.problems) out << p.text << "\n";
+        if (!result.scene) ++invalid;
+    }
+    if (invalid > 0)
+        err << invalid << " of " << files.size() << (files.size() == 1 ? " file" : " files") << " invalid\n";
+    return invalid == 0 ? 0 : 1;
+}
+
+} // namespace fieldops

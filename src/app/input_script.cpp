@@ -1,0 +1,85 @@
+#include "app/input_script.hpp"
+
+#include "host/core/json_source.hpp"
+
+#include <cmath>
+
+namespace fieldops {
+
+long long InputScript::last_frame(double dt) const {
+    long long last = 0;
+    for (const InputEvent& e : events) {
+        const long long f = e.frame ? *e.frame : static_cast<long long>(std::ceil(*e.time / dt));
+        last = std::max(last, f);
+    }
+    return last;
+}
+
+std::optional<InputScript> read_input_script(const std::string& file, std::vector<SourceProblem>& problems) {
+    std::optional<JsonSource> src = JsonSource::read_file(file, problems);
+    if (!src) return std::nullopt;
+    const std::size_t before = problems.size();
+    auto problem = [&](const std::string& pointer, const std::string& message) {
+        problems.push_back({src->where(pointer) + ": " + message});
+    };
+    const Json& root = src->root();
+    if (!root.is_object() || !root.contains("events") || !root["events"].is_array()) {
+        problem("", "expected { \"events\": [ ... ] }");
+        return std::nullopt;
+    }
+    InputScript script;
+    const Json& events = root["events"];
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::string at = "/events/" + std::to_string(i);
+        const Json& e = events[i];
+        if (!e.is_object()) {
+            problem(at, "expected an event object, got " + describe_json(e));
+            continue;
+        }
+        InputEvent ev;
+        if (e.contains("frame") && e["frame"].is_number_integer() && e["frame"].get<long long>() >= 0) {
+            ev.frame = e["frame"].get<long long>();
+        } else if (e.contains("time") && e["time"].is_number() && e["time"].get<double>() >= 0) {
+            ev.time = e["time"].get<double>();
+        } else {
+            problem(at, "an event needs \"frame\" (a frame number) or \"time\" (seconds)");
+        }
+        int actions = 0;
+        for (const auto& [key, value] : e.items()) {
+            const std::string kp = at + "/" + JsonSource::escape_pointer_token(key);
+            if (key == "frame" || key == "time" || key == "value") continue;
+            ++actions;
+            ev.action = key;
+            if (key == "press" || key == "release" || key == "tap" || key == "click" || key == "axis" ||
+                key == "slider") {
+                if (!value.is_string() || value.get<std::string>().empty()) {
+                    problem(kp, "\"" + key + "\" names a button, key, axis or widget, got " + describe_json(value));
+                    continue;
+                }
+                ev.name = value.get<std::string>();
+                if (key == "axis" || key == "slider") {
+                    if (!e.contains("value") || !e["value"].is_number()) {
+                        problem(kp, "\"" + key + "\" needs a numeric \"value\"");
+                        continue;
+                    }
+                    ev.values = {e["value"].get<float>()};
+                }
+            } else if (key == "move" || key == "look") {
+                if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
+                    problem(kp, "\"" + key + "\" needs two numbers, got " + describe_json(value));
+                    continue;
+                }
+                ev.values = {value[0].get<float>(), value[1].get<float>()};
+            } else {
+                problem(kp, "unknown input \"" + key +
+                                "\" (expected press, release, tap, axis, click, slider, move or look)");
+            }
+        }
+        if (actions != 1) problem(at, "an event has exactly one input, it has " + std::to_string(actions));
+        script.events.push_back(std::move(ev));
+    }
+    if (problems.size() != before) return std::nullopt;
+    return script;
+}
+
+} // namespace fieldops

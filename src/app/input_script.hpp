@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fieldops {
+
+struct SourceProblem;
+
+// One timed input of a headless run: at a frame (or a real time), one action.
+struct InputEvent {
+    std::optional<long long> frame;
+    std::optional<double> time; // real seconds since the start
+    std::string action;         // press, release, tap, axis, click, slider, move, look
+    std::string name;           // button, key, axis or widget path
+    std::vector<float> values;  // axis/slider value, move [x, z], look [yaw, pitch]
+};
+
+struct InputScript {
+    std::vector<InputEvent> events;
+    // The last frame an event is due in, for a run without a frame count.
+    long long last_frame(double dt) const;
+};
+
+// Reads `{ "events": [ ... ] }`; every problem is reported as file:line:col: message.
+std::optional<InputScript> read_input_script(const std::string& file, std::vector<SourceProblem>& problems);
+
+} // namespace fieldops

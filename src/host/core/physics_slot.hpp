@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+namespace fieldops {
+
+class Component;
+class SceneObject;
+
+enum class TriggerPhase { Enter, Stay, Exit };
+
+// One trigger callback for the components of receiver; other is the collider component on the other side.
+struct TriggerEvent {
+    TriggerPhase phase;
+    SceneObject* receiver;
+    Component* other;
+};
+
+// The slot a physics world plugs into. The world calls step() once per fixed step, after the physics-step
+// hooks, then delivers the trigger events the step produced in the order given.
+class PhysicsWorld {
+public:
+    virtual ~PhysicsWorld() = default;
+    virtual void step(float dt) = 0;
+    virtual void take_trigger_events(std::vector<TriggerEvent>& out) = 0;
+    // The object or component is going away at the end of this frame; drop anything that points at it.
+    virtual void forget(SceneObject& /*object*/) {}
+};
+
+// A service that needs its moments in the frame (input, rendering, audio). All hooks default to nothing.
+class FrameService {
+public:
+    virtual ~FrameService() = default;
+    virtual void begin_frame() {}   // before the frame's hooks: input is sampled here
+    virtual void after_updates() {} // after the after-update hooks
+    virtual void render() {}        // drawing, before the immediate-mode UI hooks
+    virtual void end_frame() {}     // after destruction
+    virtual void scene_changed() {} // a new scene has just been set up
+};
+
+} // namespace fieldops

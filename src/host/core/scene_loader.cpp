@@ -1,0 +1,411 @@
+#include "host/core/scene_loader.hpp"
+
+#include "host/core/reflection.hpp"
+#include "host/core/world.hpp"
+
+#include <deque>
+#include <set>
+#include <unordered_map>
+
+namespace fieldops {
+
+namespace {
+
+const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active", "position",
+                                           "rotation", "scale", "components", "children", "parent", "prefab"};
+
+// The ids one document (the scene, or one prefab instance or template) resolves its references in.
+struct Scope {
+    const JsonSource* source = nullptr;
+    std::unordered_map<std::string, SceneObject*> ids;
+};
+
+// A component's field entries, read once every object exists.
+struct FieldWork {
+    Component* component;
+    JsonAt entry;
+    Scope* scope;
+    std::string object_id;
+};
+
+} // namespace
+
+class SceneLoader::Context final : public LoadContext {
+public:
+    Context(World& world, Scene& scene, std::vector<SourceProblem>& problems)
+        : world_(world), scene_(scene), problems_(problems) {}
+
+    // -- LoadContext
+    void problem(const JsonAt& at, const std::string& message) override { report(at.pointer, message, false); }
+
+    SceneObject* object(const JsonAt& at) override {
+        if (!at.value.is_string()) {
+            problem(at, "expected an object reference \"@id\", got " + describe_json(at.value));
+            return nullptr;
+        }
+        const std::string& text = at.value.get_ref<const std::string&>();
+        if (text.rfind("prefab:", 0) == 0) return prefab_template(at, text.substr(7));
+        if (text.size() < 2 || text[0] != '@') {
+            problem(at, "expected an object reference \"@id\" or \"prefab:name\", got " + describe_json(at.value));
+            return nullptr;
+        }
+        const std::string id = text.substr(1, text.find('/') == std::string::npos ? std::string::npos : text.find('/') - 1);
+        return lookup(at, id);
+    }
+
+    Component* component(const JsonAt& at, std::string& type_out) override {
+        type_out.clear();
+        if (!at.value.is_string() || at.value.get_ref<const std::string&>().rfind('@', 0) != 0) {
+            problem(at, "expected a component reference \"@id/Type\", got " + describe_json(at.value));
+            type_out = "?";
+            return nullptr;
+        }
+        const std::string& text = at.value.get_ref<const std::string&>();
+        const std::size_t slash = text.find('/');
+        if (slash == std::string::npos) return nullptr; // "@id": the caller picks by its own type
+        type_out = text.substr(slash + 1);
+        SceneObject* o = lookup(at, text.substr(1, slash - 1));
+        if (o == nullptr) return nullptr;
+        if (world_.registry().find(type_out) == nullptr) {
+            problem(at, "no component type \"" + type_out + "\"");
+            return nullptr;
+        }
+        Component* c = o->component_named(type_out);
+        if (c == nullptr) problem(at, "object \"" + text.substr(1, slash - 1) + "\" has no " + type_out);
+        return c;
+    }
+
+    bool asset_exists(AssetKind kind, const std::string& name) override {
+        return world_.content().asset_exists(kind, name);
+    }
+
+    // -- building
+
+    void report(const std::string& pointer, const std::string& message, bool at_key) {
+        const JsonSource& src = *scope_->source;
+        std::string text = at_key ? src.where_key(pointer) : src.where(pointer);
+        text += ": ";
+        if (!subject_.empty()) text += subject_ + ": ";
+        text += message;
+        problems_.push_back({std::move(text)});
+    }
+
+    void set_scope(Scope* scope) { scope_ = scope; }
+    void set_subject(std::string subject) { subject_ = std::move(subject); }
+
+    // Builds the object tree of one entry (and its prefab) under parent; fields are queued, not read.
+    SceneObject* build_entry(const JsonAt& entry, SceneObject* parent, Scope& scope, bool as_template,
+                             bool allow_parent_key, bool in_prefab) {
+        set_scope(&scope);
+        set_subject("");
+        if (!entry.value.is_object()) {
+            problem(entry, "expected an object { \"id\": ..., \"components\": [...] }, got " + describe_json(entry.value));
+            return nullptr;
+        }
+        const Json& v = entry.value;
+        for (const auto& [key, value] : v.items()) {
+            if (!kObjectKeys.contains(key)) {
+                report(entry.child(key).pointer, "unknown key \"" + key + "\" on an object", true);
+            } else if (key == "parent" && !allow_parent_key) {
+                report(entry.child(key).pointer, "\"parent\" is only for top-level objects; nest it under children",
+                       true);
+            } else if (key == "prefab" && in_prefab) {
+                report(entry.child(key).pointer, "a prefab cannot use another prefab", true);
+            }
+        }
+        std::string id = string_key(entry, "id");
+        std::string name = string_key(entry, "name");
+        if (id.empty()) id = name;
+        if (name.empty()) name = id;
+        if (id.empty()) {
+            problem(entry, "an object needs an \"id\" or a \"name\"");
+            id = "?";
+        } else if (id.find('/') != std::string::npos) {
+            problem(entry.child(v.contains("id") ? "id" : "name"), "an id cannot hold '/': " + describe_json(id));
+        }
+        set_subject("object \"" + id + "\"");
+
+        // A prefab supplies the base tree; this entry's values override and add to it.
+        const JsonSource* prefab = nullptr;
+        if (v.contains("prefab") && !in_prefab) prefab = load_prefab(entry.child("prefab"));
+
+        SceneObject* object = nullptr;
+        Scope* prefab_scope = nullptr;
+        if (prefab != nullptr) {
+            scopes_.push_back(std::make_unique<Scope>());
+            prefab_scope = scopes_.back().get();
+            prefab_scope->source = prefab;
+            object = build_entry(JsonAt{prefab->root(), ""}, parent, *prefab_scope, as_template, false, true);
+            set_scope(&scope);
+            set_subject("object \"" + id + "\"");
+            if (object == nullptr) return nullptr;
+            if (v.contains("name") || v.contains("id")) object->set_name(name);
+        } else {
+            object = as_template ? &scene_.create_template(name, parent) : &scene_.create_object(name, parent);
+        }
+        if (scope.ids.contains(id)) {
+            report(entry.child(v.contains("id") ? "id" : "name").pointer, "duplicate id \"" + id + "\"", false);
+        } else {
+            scope.ids.emplace(id, object);
+        }
+        if (allow_parent_key && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope});
+
+        apply_object_values(*object, entry);
+        if (v.contains("components")) {
+            const JsonAt list = entry.child("components");
+            if (!list.value.is_array()) {
+                problem(list, "expected a list of components, got " + describe_json(list.value));
+            } else {
+                std::vector<Component*> from_prefab;
+                if (prefab != nullptr)
+                    for (const auto& c : object->components_) from_prefab.push_back(c.get());
+                for (std::size_t i = 0; i < list.value.size(); ++i)
+                    add_component(*object, list.child(i), scope, id, from_prefab);
+            }
+        }
+        if (v.contains("children")) {
+            const JsonAt list = entry.child("children");
+            if (!list.value.is_array()) {
+                problem(list, "expected a list of objects, got " + describe_json(list.value));
+            } else {
+                for (std::size_t i = 0; i < list.value.size(); ++i)
+                    build_entry(list.child(i), object, scope, as_template, false, in_prefab);
+            }
+        }
+        set_scope(&scope);
+        return object;
+    }
+
+    void resolve_parents() {
+        for (const Parenting& p : parents_) {
+            set_scope(p.scope);
+            set_subject("object \"" + p.object->name() + "\"");
+            SceneObject* parent = object(p.at);
+            if (parent == nullptr) continue;
+            if (parent->transform().is_child_of(p.object->transform())) {
+                problem(p.at, "\"parent\" makes a cycle");
+                continue;
+            }
+            p.object->transform().set_parent(&parent->transform(), false);
+        }
+    }
+
+    // Reads every queued field entry; templates built meanwhile queue more, read in the same loop.
+    void read_fields() {
+        for (std::size_t i = 0; i < work_.size(); ++i) {
+            const FieldWork w = work_[i];
+            set_scope(w.scope);
+            const ClassDesc& desc = w.component->class_desc();
+            for (const auto& [key, value] : w.entry.value.items()) {
+                if (key == "type") continue;
+                set_subject("object \"" + w.object_id + "\" " + desc.name() + "." + key);
+                const FieldInfo* field = desc.field(key);
+                if (field == nullptr) {
+                    set_subject("object \"" + w.object_id + "\"");
+                    report(w.entry.child(key).pointer, desc.name() + " has no field \"" + key + "\"" + field_list(desc),
+                           true);
+                    continue;
+                }
+                field->read(*w.component, w.entry.child(key), *this);
+            }
+        }
+    }
+
+private:
+    struct Parenting {
+        SceneObject* object;
+        JsonAt at;
+        Scope* scope;
+    };
+
+    static std::string field_list(const ClassDesc& desc) {
+        std::string s;
+        for (const auto& f : desc.fields()) s += (s.empty() ? " (fields: " : ", ") + f->name();
+        return s.empty() ? s : s + ")";
+    }
+
+    std::string string_key(const JsonAt& entry, const char* key) {
+        if (!entry.value.contains(key)) return {};
+        const JsonAt at = entry.child(key);
+        if (!at.value.is_string()) {
+            problem(at, std::string("expected a string for \"") + key + "\", got " + describe_json(at.value));
+            return {};
+        }
+        return at.value.get<std::string>();
+    }
+
+    void apply_object_values(SceneObject& o, const JsonAt& entry) {
+        const Json& v = entry.value;
+        if (v.contains("tag")) {
+            const JsonAt at = entry.child("tag");
+            if (at.value.is_string() && !at.value.get_ref<const std::string&>().empty()) {
+                o.tag_ = at.value.get<std::string>();
+            } else {
+                problem(at, "expected a tag name, got " + describe_json(at.value));
+            }
+        }
+        if (v.contains("layer")) {
+            const JsonAt at = entry.child("layer");
+            if (at.value.is_number_integer() && at.value.get<std::int64_t>() >= 0 && at.value.get<std::int64_t>() <= 31) {
+                o.layer_ = static_cast<int>(at.value.get<std::int64_t>());
+            } else {
+                problem(at, "expected a layer 0 to 31, got " + describe_json(at.value));
+            }
+        }
+        if (v.contains("active")) FieldTraits<bool>::read(o.active_self_, entry.child("active"), *this);
+        if (v.contains("position")) {
+            Vec3 p = o.transform().local_position();
+            FieldTraits<Vec3>::read(p, entry.child("position"), *this);
+            o.transform().set_local_position(p);
+        }
+        if (v.contains("rotation")) {
+            Quat r = o.transform().local_rotation();
+            FieldTraits<Quat>::read(r, entry.child("rotation"), *this);
+            o.transform().set_local_rotation(r);
+        }
+        if (v.contains("scale")) {
+            Vec3 s = o.transform().local_scale();
+            FieldTraits<Vec3>::read(s, entry.child("scale"), *this);
+            o.transform().set_local_scale(s);
+        }
+    }
+
+    void add_component(SceneObject& o, const JsonAt& entry, Scope& scope, const std::string& id,
+                       std::vector<Component*>& from_prefab) {
+        if (!entry.value.is_object() || !entry.value.contains("type") || !entry.value["type"].is_string()) {
+            problem(entry, "expected a component { \"type\": \"Name\", ... }, got " + describe_json(entry.value));
+            return;
+        }
+        const std::string type = entry.value["type"].get<std::string>();
+        const ClassDesc* desc = world_.registry().find(type);
+        if (desc == nullptr) {
+            problem(entry.child("type"), "unknown component type \"" + type + "\"");
+            return;
+        }
+        // An entry of a prefab instance overrides the prefab's first unclaimed component of its type.
+        for (auto it = from_prefab.begin(); it != from_prefab.end(); ++it) {
+            if (&(*it)->class_desc() == desc) {
+                work_.push_back({*it, entry, &scope, id});
+                from_prefab.erase(it);
+                return;
+            }
+        }
+        std::unique_ptr<Component> c = desc->create();
+        c->owner_ = &o;
+        work_.push_back({c.get(), entry, &scope, id});
+        o.components_.push_back(std::move(c));
+    }
+
+    const JsonSource* load_prefab(const JsonAt& at) {
+        if (!at.value.is_string() || !Content::safe_name(at.value.get_ref<const std::string&>())) {
+            problem(at, "expected a prefab name, got " + describe_json(at.value));
+            return nullptr;
+        }
+        const std::string name = at.value.get<std::string>();
+        if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.get();
+        std::vector<SourceProblem> parse_problems;
+        const auto file = world_.content().prefab_file(name);
+        std::optional<JsonSource> src;
+        if (std::filesystem::exists(file)) {
+            src = JsonSource::read_file(file, parse_problems);
+        } else {
+            problem(at, "no prefab named \"" + name + "\" under content/prefabs");
+        }
+        for (SourceProblem& p : parse_problems) problems_.push_back(std::move(p));
+        auto& slot = prefabs_[name];
+        if (src) slot = std::make_unique<JsonSource>(std::move(*src));
+        return slot.get();
+    }
+
+    SceneObject* prefab_template(const JsonAt& at, const std::string& name) {
+        if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+        const JsonSource* prefab = load_prefab(JsonAt{Json(name), at.pointer});
+        templates_[name] = nullptr;
+        if (prefab == nullptr) return nullptr;
+        Scope* saved_scope = scope_;
+        const std::string saved_subject = subject_;
+        scopes_.push_back(std::make_unique<Scope>());
+        Scope* scope = scopes_.back().get();
+        scope->source = prefab;
+        SceneObject* t = build_entry(JsonAt{prefab->root(), ""}, nullptr, *scope, true, false, true);
+        templates_[name] = t;
+        scope_ = saved_scope;
+        subject_ = saved_subject;
+        return t;
+    }
+
+    SceneObject* lookup(const JsonAt& at, const std::string& id) {
+        const auto it = scope_->ids.find(id);
+        if (it == scope_->ids.end()) {
+            problem(at, "no object with id \"" + id + "\" in this file");
+            return nullptr;
+        }
+        return it->second;
+    }
+
+    World& world_;
+    Scene& scene_;
+    std::vector<SourceProblem>& problems_;
+    Scope* scope_ = nullptr;
+    std::string subject_;
+    std::deque<std::unique_ptr<Scope>> scopes_;
+    std::vector<FieldWork> work_;
+    std::vector<Parenting> parents_;
+    std::unordered_map<std::string, std::unique_ptr<JsonSource>> prefabs_;
+    std::unordered_map<std::string, SceneObject*> templates_;
+};
+
+LoadResult SceneLoader::load_file(const std::filesystem::path& file, std::string name, int build_index) {
+    LoadResult result;
+    std::optional<JsonSource> source = JsonSource::read_file(file, result.problems);
+    if (!source) return result;
+    return build(*source, std::move(name), build_index);
+}
+
+LoadResult SceneLoader::load_text(std::string text, const std::string& label, std::string name, int build_index) {
+    LoadResult result;
+    std::optional<JsonSource> source = JsonSource::parse(std::move(text), label, result.problems);
+    if (!source) return result;
+    return build(*source, std::move(name), build_index);
+}
+
+LoadResult SceneLoader::build(const JsonSource& source, std::string name, int build_index) {
+    LoadResult result;
+    auto scene = std::make_unique<Scene>(*world_, std::move(name), build_index);
+    Context ctx(*world_, *scene, result.problems);
+    Scope scope;
+    scope.source = &source;
+    ctx.set_scope(&scope);
+
+    for (const std::string& pointer : source.duplicate_keys()) ctx.report(pointer, "this key appears twice", true);
+    const Json& root = source.root();
+    const JsonAt top{root, ""};
+    if (!root.is_object()) {
+        ctx.problem(top, "expected a scene { \"objects\": [...] }, got " + describe_json(root));
+        return result;
+    }
+    for (const auto& [key, value] : root.items())
+        if (key != "objects" && key != "settings") ctx.report(top.child(key).pointer, "unknown key \"" + key + "\" in a scene (expected objects, settings)", true);
+    if (root.contains("settings")) {
+        if (root["settings"].is_object()) {
+            scene->set_settings(root["settings"]);
+        } else {
+            ctx.problem(top.child("settings"), "expected an object, got " + describe_json(root["settings"]));
+        }
+    }
+    if (root.contains("objects")) {
+        const JsonAt objects = top.child("objects");
+        if (!objects.value.is_array()) {
+            ctx.problem(objects, "expected a list of objects, got " + describe_json(objects.value));
+        } else {
+            for (std::size_t i = 0; i < objects.value.size(); ++i)
+                ctx.build_entry(objects.child(i), nullptr, scope, false, true, false);
+        }
+    }
+    ctx.resolve_parents();
+    ctx.read_fields();
+    if (result.problems.empty()) result.scene = std::move(scene);
+    return result;
+}
+
+} // namespace fieldops

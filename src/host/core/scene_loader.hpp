@@ -1,0 +1,41 @@
+#pragma once
+
+#include "host/core/json_source.hpp"
+#include "host/core/scene.hpp"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fieldops {
+
+class World;
+
+struct LoadResult {
+    std::unique_ptr<Scene> scene; // null when there was any problem: a scene is never half-loaded
+    std::vector<SourceProblem> problems;
+};
+
+// Builds a scene from its JSON file: objects, children, prefabs, components and their fields, references by
+// id, SceneEvent lists and asset names. Every problem is collected as file:line:col: message. No hooks run;
+// the world starts the scene.
+class SceneLoader {
+public:
+    explicit SceneLoader(World& world) : world_(&world) {}
+
+    LoadResult load_file(const std::filesystem::path& file, std::string name, int build_index);
+    LoadResult load_text(std::string text, const std::string& label, std::string name, int build_index);
+
+private:
+    struct Document;
+    struct PendingObject;
+    class Context;
+
+    LoadResult build(const JsonSource& source, std::string name, int build_index);
+
+    World* world_;
+};
+
+} // namespace fieldops

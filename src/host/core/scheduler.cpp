@@ -1,0 +1,164 @@
+#include "host/core/scheduler.hpp"
+
+#include "host/core/component.hpp"
+#include "host/core/missing_reference.hpp"
+
+#include <algorithm>
+
+namespace fieldops {
+
+bool RoutineHandle::await_ready() const noexcept { return scheduler == nullptr || !scheduler->running(*this); }
+
+void WaitSeconds::await_suspend(Routine::Handle routine) const {
+    routine.promise().scheduler->sleep(routine.promise().slot, seconds);
+}
+
+Scheduler::Scheduler(Hooks hooks) : hooks_(std::move(hooks)) {}
+
+Scheduler::~Scheduler() {
+    for (Slot& s : slots_)
+        if (s.live && s.frame) s.frame.destroy();
+}
+
+RoutineHandle Scheduler::start(Component& owner, std::string_view name, Routine body) {
+    Routine::Handle frame = body.release();
+    if (!frame) return {};
+    std::uint32_t index;
+    if (!free_slots_.empty()) {
+        index = free_slots_.back();
+        free_slots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.frame = frame;
+    s.owner = &owner;
+    s.name.assign(name);
+    s.waiter = {};
+    s.live = true;
+    s.executing = false;
+    s.stop_requested = false;
+    frame.promise().scheduler = this;
+    frame.promise().slot = index;
+    owner.routine_slots_.push_back(index);
+    ++live_count_;
+    const RoutineHandle handle{index, s.generation, this};
+    run(index);
+    return handle;
+}
+
+bool Scheduler::running(RoutineHandle handle) const {
+    return handle.generation != 0 && handle.slot < slots_.size() && slots_[handle.slot].live &&
+           slots_[handle.slot].generation == handle.generation;
+}
+
+void Scheduler::stop(RoutineHandle handle) {
+    if (running(handle)) request_stop(handle.slot);
+}
+
+void Scheduler::stop_named(Component& owner, std::string_view name) {
+    const std::vector<std::uint32_t> slots = owner.routine_slots_;
+    for (std::uint32_t slot : slots)
+        if (slots_[slot].live && slots_[slot].name == name) request_stop(slot);
+}
+
+void Scheduler::stop_all(Component& owner) {
+    const std::vector<std::uint32_t> slots = owner.routine_slots_;
+    for (std::uint32_t slot : slots)
+        if (slots_[slot].live) request_stop(slot);
+}
+
+void Scheduler::request_stop(std::uint32_t slot) {
+    // A routine that stops itself (or its caller) keeps running to its next wait, then ends.
+    if (slots_[slot].executing) {
+        slots_[slot].stop_requested = true;
+        return;
+    }
+    finish(slot);
+}
+
+void Scheduler::sleep(std::uint32_t slot, float seconds) {
+    push(slot, hooks_.now() + static_cast<double>(std::max(seconds, 0.0f)), hooks_.frame());
+}
+
+void Scheduler::wait_for(std::uint32_t slot, RoutineHandle child) {
+    if (running(child)) {
+        slots_[child.slot].waiter = RoutineHandle{slot, slots_[slot].generation, this};
+    } else {
+        push(slot, hooks_.now(), kUrgent);
+    }
+}
+
+void Scheduler::push(std::uint32_t slot, double wake, std::uint64_t frame) {
+    queue_.push(Sleeper{wake, order_++, slot, slots_[slot].generation, frame});
+}
+
+void Scheduler::run(std::uint32_t slot) {
+    slots_[slot].executing = true;
+    Routine::Handle frame = slots_[slot].frame;
+    frame.resume();
+    slots_[slot].executing = false;
+    if (frame.done() || slots_[slot].stop_requested) finish(slot);
+}
+
+void Scheduler::finish(std::uint32_t slot) {
+    Slot& s = slots_[slot];
+    Routine::Handle frame = s.frame;
+    if (std::exception_ptr error = frame.promise().error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const MissingReference& missing) {
+            if (hooks_.on_missing) hooks_.on_missing(missing);
+        } catch (const std::exception& e) {
+            if (hooks_.on_error) hooks_.on_error(s.name, e.what());
+        } catch (...) {
+            if (hooks_.on_error) hooks_.on_error(s.name, "unknown error");
+        }
+    }
+    const RoutineHandle waiter = s.waiter;
+    std::erase(s.owner->routine_slots_, slot);
+    s.frame = {};
+    s.owner = nullptr;
+    s.waiter = {};
+    s.live = false;
+    s.stop_requested = false;
+    if (++s.generation == 0) s.generation = 1;
+    free_slots_.push_back(slot);
+    --live_count_;
+    frame.destroy();
+    // The parent goes on in this frame's resume phase, after the child has ended for any reason.
+    if (running(waiter)) push(waiter.slot, hooks_.now(), kUrgent);
+    if (queue_.size() > 2 * live_count_ + 256) drop_stale_sleepers();
+}
+
+void Scheduler::drop_stale_sleepers() {
+    // Stopped routines leave their entries behind; routines stopped and restarted all the time would
+    // otherwise grow the queue without bound.
+    std::vector<Sleeper> kept;
+    kept.reserve(live_count_);
+    while (!queue_.empty()) {
+        if (running(RoutineHandle{queue_.top().slot, queue_.top().generation, this})) kept.push_back(queue_.top());
+        queue_.pop();
+    }
+    for (const Sleeper& s : kept) queue_.push(s);
+}
+
+void Scheduler::resume_due() {
+    const double now = hooks_.now();
+    const std::uint64_t frame = hooks_.frame();
+    while (!queue_.empty() && queue_.top().wake <= now) {
+        const Sleeper due = queue_.top();
+        queue_.pop();
+        if (!running(RoutineHandle{due.slot, due.generation, this})) continue;
+        if (due.frame == frame) {
+            held_.push_back(due); // went to sleep in this frame: not before the next one
+            continue;
+        }
+        run(due.slot);
+    }
+    for (const Sleeper& s : held_) queue_.push(s);
+    held_.clear();
+}
+
+} // namespace fieldops

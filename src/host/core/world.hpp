@@ -1,0 +1,150 @@
+#pragma once
+
+#include "host/core/clock.hpp"
+#include "host/core/content.hpp"
+#include "host/core/log.hpp"
+#include "host/core/physics_slot.hpp"
+#include "host/core/random.hpp"
+#include "host/core/reflection.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/scheduler.hpp"
+#include "host/core/trace.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace fieldops {
+
+struct SourceProblem;
+
+// The runtime of one game: the loaded scene, the clock, the routines, the frame loop and the services'
+// slots. Everything runs on the caller's thread, one step() per frame.
+class World {
+public:
+    World(const Registry& registry, Content content, std::uint64_t seed = 1);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // One frame that took real_dt seconds of real time (headless runs pass a fixed step).
+    void step(double real_dt);
+
+    const Registry& registry() const { return *registry_; }
+    const Content& content() const { return content_; }
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Log& log() { return log_; }
+    Trace& trace() { return trace_; }
+    Random& random() { return random_; }
+    Scheduler& scheduler() { return scheduler_; }
+    std::uint64_t frame() const { return clock_.frame(); }
+
+    // Scenes. A load takes effect at the start of the next frame; a name not on the build list loads nothing.
+    bool load_scene(std::string_view name);
+    bool load_scene(int build_index);
+    int active_scene_index() const;
+    Scene* scene() const { return scene_.get(); }
+    // Starts a scene built in code (tests, tools) at once, as a load would at the start of a frame.
+    Scene& begin_scene(std::string name, int build_index = -1);
+    void start_scene(std::unique_ptr<Scene> scene);
+
+    // Finding. Only objects active in the hierarchy are found; destroyed ones until the frame ends.
+    SceneObject* find(std::string_view name) const;
+    SceneObject* find_path(std::string_view path) const; // "Canvas/PlayButton", active or not
+    std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
+    SceneObject* find_with_tag(std::string_view tag) const;
+    std::size_t count_with_tag(std::string_view tag) const;
+
+    // Creation and destruction.
+    SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
+    // A copy of an object or prefab template at a position and rotation (world space), with its hooks at once.
+    SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const SceneObject& original);
+    void destroy(SceneObject* object);
+    template <class T> T& add_component(SceneObject& object) {
+        return static_cast<T&>(object.add_component(create_component(typeid(T))));
+    }
+    std::unique_ptr<Component> create_component(const std::type_info& type) const;
+
+    // Named messages reach only registered operations. Returns whether any component received it; with
+    // require_receiver a miss is logged.
+    bool send_message(SceneObject& target, std::string_view name, const Arg& arg = {}, bool require_receiver = false);
+    bool send_message_upwards(SceneObject& target, std::string_view name, const Arg& arg = {},
+                              bool require_receiver = false);
+    // Calls one operation on one component inside an operation boundary; false when it is not registered.
+    bool call(Component& target, const OpInfo& op, const Arg& arg);
+
+    // Process-wide time scale.
+    void set_time_scale(float scale);
+    float time_scale() const { return clock_.time_scale(); }
+
+    void quit();
+    bool quit_requested() const { return quit_requested_; }
+
+    void set_physics(PhysicsWorld* physics) { physics_ = physics; }
+    void add_service(FrameService* service) { services_.push_back(service); }
+    void remove_service(FrameService* service) { std::erase(services_, service); }
+    void set_debug_draw(bool on) { debug_draw_ = on; }
+
+    // The operation boundary: runs f, ending it quietly (with a trace line) on an unset reference.
+    template <class F> void guarded(const char* what, F&& f) {
+        try {
+            f();
+        } catch (const MissingReference& missing) {
+            report_missing(missing);
+        } catch (const std::exception& e) {
+            report_error(what, e.what());
+        }
+    }
+    void report_missing(const MissingReference& missing);
+    void report_error(std::string_view what, std::string_view message);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    // Hierarchy activation, depth first.
+    void propagate_active(SceneObject& object, bool parent_active);
+    void activate_component(Component& c);
+    void deactivate_component(Component& c);
+    void component_enabled_changed(Component& c);
+    void set_object_active(SceneObject& object, bool active);
+    void tag_changed(SceneObject& object, const std::string& old_tag);
+    void index_tag(SceneObject& object, bool in);
+    void added_component(SceneObject& object, Component& c);
+
+    void apply_pending_load();
+    void teardown_scene();
+    void run_pending_starts();
+    void run_physics();
+    void deliver_trigger(const TriggerEvent& e);
+    void flush_destroyed();
+    void destroy_now(SceneObject& object);
+
+    const Registry* registry_;
+    Content content_;
+    Clock clock_;
+    Log log_;
+    Trace trace_;
+    Random random_;
+    Scheduler scheduler_;
+
+    std::unique_ptr<Scene> scene_;
+    std::optional<int> pending_load_;
+    std::unique_ptr<Scene> pending_built_; // a scene started in code, taking effect at once
+    std::unordered_map<std::string, std::vector<SceneObject*>> tag_index_;
+    std::vector<Component*> pending_starts_;
+    std::vector<SceneObject*> destroy_queue_;
+    std::vector<TriggerEvent> trigger_events_;
+    std::vector<FrameService*> services_;
+    PhysicsWorld* physics_ = nullptr;
+    bool quit_requested_ = false;
+    bool debug_draw_ = false;
+    bool in_teardown_ = false;
+};
+
+} // namespace fieldops
