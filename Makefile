@@ -77,7 +77,8 @@ tidy: deps
 	@bash $(DEPS) clang-tidy
 	$(call configure,default)
 	@find src -type f -name '*.cpp' -print0 \
-		| xargs -0 -r -n 4 -P $(JOBS) clang-tidy -p build/default --quiet
+		| xargs -0 -r -n 4 -P $(JOBS) clang-tidy -p build/default --quiet 2>&1 \
+		| { grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$$' || true; }
 
 clean:
 	rm -rf build

@@ -22,6 +22,9 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
     auto problem = [&](const std::string& pointer, const std::string& message) {
         problems.push_back({src->where(pointer) + ": " + message});
     };
+    auto key_problem = [&](const std::string& pointer, const std::string& message) {
+        problems.push_back({src->where_key(pointer) + ": " + message});
+    };
     const Json& root = src->root();
     if (!root.is_object() || !root.contains("events") || !root["events"].is_array()) {
         problem("", "expected { \"events\": [ ... ] }");
@@ -71,7 +74,7 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
                 }
                 ev.values = {value[0].get<float>(), value[1].get<float>()};
             } else {
-                problem(kp, "unknown input \"" + key +
+                key_problem(kp, "unknown input \"" + key +
                                 "\" (expected press, release, tap, axis, click, slider, move or look)");
             }
         }

@@ -38,6 +38,7 @@ public:
     Clock& clock() { return clock_; }
     const Clock& clock() const { return clock_; }
     Log& log() { return log_; }
+    const Log& log() const { return log_; }
     Trace& trace() { return trace_; }
     Random& random() { return random_; }
     Scheduler& scheduler() { return scheduler_; }

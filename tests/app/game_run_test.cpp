@@ -1,0 +1,164 @@
+#include "app/command_line.hpp"
+#include "app/game_run.hpp"
+#include "support/test_world.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace fieldops {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct Output {
+    int code = 0;
+    std::string out;
+    std::string err;
+    std::vector<std::string> lines() const {
+        std::vector<std::string> v;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) v.push_back(line);
+        return v;
+    }
+};
+
+const std::string kContent = (testing::fixtures_dir() / "app").string();
+
+Output game(std::vector<std::string> args) {
+    Output o;
+    std::string error;
+    const std::optional<GameOptions> options = parse_game_options(args, error);
+    if (!options) {
+        o.code = 2;
+        o.err = error;
+        return o;
+    }
+    std::ostringstream out, err;
+    o.code = run_game(*options, out, err);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+}
+
+TEST(GameOptions, RejectsBadCommandLines) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--frames"}, "--frames needs"},
+        {{"--frames", "ten"}, "whole number"},
+        {{"--frames", "-1"}, "whole number"},
+        {{"--seconds", "1", "--frames", "2"}, "not both"},
+        {{"--dt", "0"}, "time step"},
+        {{"--dt", "nan"}, "time step"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_game_options(c.args, error)) << c.args.front();
+        EXPECT_THAT(error, HasSubstr(c.message)) << c.args.front();
+    }
+}
+
+TEST(GameOptions, ReadsEveryOption) {
+    std::string error;
+    const auto o = parse_game_options({"--headless", "--content", "c", "--scene", "s", "--seconds", "2.5", "--dt",
+                                       "0.02", "--seed", "7", "--input", "i.json", "--data-dir", "d", "--trace",
+                                       "--watch", "a/B.c", "--watch", "B::c"},
+                                      error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_TRUE(o->trace);
+    EXPECT_EQ(o->content_dir, "c");
+    EXPECT_EQ(o->scene, "s");
+    EXPECT_DOUBLE_EQ(*o->seconds, 2.5);
+    EXPECT_DOUBLE_EQ(o->dt, 0.02);
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ(o->input_script, "i.json");
+    EXPECT_EQ(o->data_dir, "d");
+    EXPECT_THAT(o->watches, ElementsAre("a/B.c", "B::c"));
+}
+
+TEST(GameRun, HeadlessRunTracesTheSceneAndWatchesTransforms) {
+    const Output o = game({"--headless", "--content", kContent, "--frames", "3", "--dt", "0.02", "--trace", "--watch",
+                           "HUD/Transform.position", "--watch", "HUD/Label/Transform.rotation", "--watch",
+                           "Nowhere/Transform.scale"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_THAT(o.lines(), ElementsAre("f=0 t=0.000 scene start 0",
+                                       "f=0 t=0.000 watch HUD/Transform.position 1.000,2.000,3.000",
+                                       "f=0 t=0.000 watch HUD/Label/Transform.rotation 0.000,90.000,0.000",
+                                       "f=0 t=0.000 watch Nowhere/Transform.scale missing"));
+}
+
+TEST(GameRun, WithoutTraceOnlyLogLinesArePrinted) {
+    const Output o = game({"--headless", "--content", kContent, "--scene", "bad", "--frames", "2"});
+    // The first scene fails: its problems are runtime log lines and the run fails.
+    EXPECT_EQ(o.code, 1);
+    EXPECT_THAT(o.out, HasSubstr("log [runtime] "));
+    EXPECT_THAT(o.out, HasSubstr("bad.json:2:"));
+    EXPECT_THAT(o.out, HasSubstr("duplicate id \"a\""));
+    EXPECT_THAT(o.out, ::testing::Not(HasSubstr("scene bad 1")));
+}
+
+TEST(GameRun, ReportsBadContentScenesWatchesAndScripts) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* err;
+    } cases[] = {
+        {{"--headless", "--content", "/nonexistent"}, 2, "build.json"},
+        {{"--headless", "--content", kContent, "--scene", "../start"}, 2, "not on the build list"},
+        {{"--headless", "--content", kContent, "--watch", "nodot"}, 2, "expected PATH/Type.field"},
+        {{"--headless", "--content", kContent, "--watch", "HUD/Nope.x"}, 2, "no component class \"Nope\""},
+        {{"--headless", "--content", kContent, "--watch", "HUD/Transform.speed"}, 2, "position, rotation and scale"},
+        {{"--headless", "--content", kContent, "--input", kContent + "/script_bad.json"}, 2, "script_bad.json:3:"},
+    };
+    for (const auto& c : cases) {
+        const Output o = game(c.args);
+        EXPECT_EQ(o.code, c.code) << c.args.back();
+        EXPECT_THAT(o.err, HasSubstr(c.err)) << c.args.back();
+    }
+}
+
+TEST(GameRun, InputScriptListsEveryProblem) {
+    const Output o = game({"--headless", "--content", kContent, "--input", kContent + "/script_bad.json"});
+    EXPECT_THAT(o.err, HasSubstr("script_bad.json:3:5: an event needs \"frame\""));
+    EXPECT_THAT(o.err, HasSubstr("script_bad.json:4:19: unknown input \"jump\""));
+    EXPECT_THAT(o.err, HasSubstr("script_bad.json:5:27: \"move\" needs two numbers"));
+}
+
+TEST(GameRun, ScriptSetsTheRunLengthWhenNoneIsGiven) {
+    const Output o = game({"--headless", "--content", kContent, "--dt", "0.1", "--input", kContent + "/script_ok.json",
+                           "--watch", "HUD/Transform.scale"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_THAT(o.out, HasSubstr("f=0 t=0.000 watch HUD/Transform.scale 1.000,1.000,1.000"));
+}
+
+TEST(GameRun, ListsScenes) {
+    const Output o = game({"--list-scenes", "--content", kContent});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_THAT(o.lines(), ElementsAre("0 start", "1 bad"));
+}
+
+TEST(CheckTool, ListsEveryProblemAndFails) {
+    std::ostringstream out, err;
+    const int code = run_check({kContent + "/scenes/start.json", kContent + "/scenes/bad.json"}, out, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(out.str(), HasSubstr("bad.json:2:27: object \"a\": expected a layer 0 to 31, got 99"));
+    EXPECT_THAT(out.str(), HasSubstr("bad.json:3:13: object \"a\": duplicate id \"a\""));
+    EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("start.json")));
+    EXPECT_THAT(err.str(), HasSubstr("1 of 2 files invalid"));
+}
+
+TEST(CheckTool, ValidFilesPass) {
+    std::ostringstream out, err;
+    EXPECT_EQ(run_check({kContent + "/scenes/start.json"}, out, err), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(run_check({}, out, err), 2);
+}
+
+} // namespace
+} // namespace fieldops
