@@ -10,11 +10,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of the program is counted, so that each benchmark can report what its loop allocates.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+} // namespace
+
+// Kept out of line, like the deletes: inlined, the compiler would pair malloc() and free() with new and delete.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -85,6 +102,19 @@ struct BenchWorld {
     }
 };
 
+// Counts the allocations made from here to report(), as an average per iteration.
+class AllocationCount {
+public:
+    AllocationCount() : start_(g_allocations.load(std::memory_order_relaxed)) {}
+    void report(benchmark::State& state, const char* name) const {
+        const auto made = g_allocations.load(std::memory_order_relaxed) - start_;
+        state.counters[name] = benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    std::uint64_t start_;
+};
+
 // Seconds per unit of work: the benchmark's time divided by value x iterations.
 benchmark::Counter per_unit(double units) {
     return benchmark::Counter(units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -105,7 +135,9 @@ void BM_FrameUpdates(benchmark::State& state) {
     }
     bench.step(); // first-frame hooks
 
+    const AllocationCount allocations;
     for (auto _ : state) bench.step();
+    allocations.report(state, "allocs_per_frame");
 
     const auto frames = static_cast<std::int64_t>(state.iterations());
     for (const BenchComponent* c : all)
@@ -130,7 +162,9 @@ void BM_FrameSleepingRoutines(benchmark::State& state) {
     for (BenchRoutines* host : bench.routine_hosts()) host->start_sleepers(routines / kRoutineHosts);
     bench.step();
 
+    const AllocationCount allocations;
     for (auto _ : state) bench.step();
+    allocations.report(state, "allocs_per_frame");
 
     if (bench.world.scheduler().sleeper_count() != static_cast<std::size_t>(routines)) {
         state.SkipWithError("a sleeper woke or left the queue");
@@ -147,13 +181,19 @@ void BM_FrameWakingRoutines(benchmark::State& state) {
     std::vector<BenchRoutines*> hosts = bench.routine_hosts();
     for (BenchRoutines* host : hosts) host->start_tickers(routines / kRoutineHosts);
     bench.step();
+    auto total_resumes = [&] {
+        std::uint64_t n = 0;
+        for (const BenchRoutines* host : hosts) n += host->resumes;
+        return n;
+    };
+    const std::uint64_t before = total_resumes();
 
+    const AllocationCount allocations;
     for (auto _ : state) bench.step();
+    allocations.report(state, "allocs_per_frame");
 
-    std::uint64_t resumes = 0;
-    for (const BenchRoutines* host : hosts) resumes += host->resumes;
     const auto frames = static_cast<std::uint64_t>(state.iterations());
-    if (resumes != (frames + 1) * static_cast<std::uint64_t>(routines)) {
+    if (total_resumes() - before != frames * static_cast<std::uint64_t>(routines)) {
         state.SkipWithError("a routine missed a frame");
         return;
     }
@@ -168,11 +208,13 @@ void BM_RoutineStartStop(benchmark::State& state) {
     BenchRoutines& host = *bench.routine_hosts().front();
     bench.step();
 
+    const AllocationCount allocations;
     for (auto _ : state) {
         const RoutineHandle handle = host.start_ticker();
         benchmark::DoNotOptimize(handle);
         host.stop_routine(handle);
     }
+    allocations.report(state, "allocs_per_start");
 
     if (bench.world.scheduler().routine_count() != 0) {
         state.SkipWithError("a stopped routine is still running");

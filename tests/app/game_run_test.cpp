@@ -147,7 +147,7 @@ TEST(CheckTool, ListsEveryProblemAndFails) {
     std::ostringstream out, err;
     const int code = run_check({kContent + "/scenes/start.json", kContent + "/scenes/bad.json"}, out, err);
     EXPECT_EQ(code, 1);
-    EXPECT_THAT(out.str(), HasSubstr("bad.json:2:27: object \"a\": expected a layer 0 to 31, got 99"));
+    EXPECT_THAT(out.str(), HasSubstr("bad.json:2:27: object \"a\" layer: expected a layer 0 to 31, got 99"));
     EXPECT_THAT(out.str(), HasSubstr("bad.json:3:13: object \"a\": duplicate id \"a\""));
     EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("start.json")));
     EXPECT_THAT(err.str(), HasSubstr("1 of 2 files invalid"));

@@ -79,7 +79,11 @@ void Scheduler::request_stop(std::uint32_t slot) {
 }
 
 void Scheduler::sleep(std::uint32_t slot, float seconds) {
-    push(slot, hooks_.now() + static_cast<double>(std::max(seconds, 0.0f)), hooks_.frame());
+    if (seconds <= 0.0f) {
+        frame_waiters_.push_back(Sleeper{hooks_.now(), order_++, slot, slots_[slot].generation, hooks_.frame()});
+        return;
+    }
+    push(slot, hooks_.now() + static_cast<double>(seconds), hooks_.frame());
 }
 
 void Scheduler::wait_for(std::uint32_t slot, RoutineHandle child) {
@@ -147,18 +151,31 @@ void Scheduler::drop_stale_sleepers() {
 void Scheduler::resume_due() {
     const double now = hooks_.now();
     const std::uint64_t frame = hooks_.frame();
-    while (!queue_.empty() && queue_.top().wake <= now) {
-        const Sleeper due = queue_.top();
-        queue_.pop();
-        if (!running(RoutineHandle{due.slot, due.generation, this})) continue;
-        if (due.frame == frame) {
-            held_.push_back(due); // went to sleep in this frame: not before the next one
-            continue;
+    auto due = [&](const Sleeper& s) { return s.wake <= now; };
+    for (;;) {
+        // The next due sleeper of the two lines, in (wake, order) order. Next-frame waiters that went to sleep
+        // in this very frame end the list's due part: everything behind them did too.
+        const bool list_due = frame_head_ < frame_waiters_.size() && frame_waiters_[frame_head_].frame != frame &&
+                              due(frame_waiters_[frame_head_]);
+        const bool queue_due = !queue_.empty() && due(queue_.top());
+        if (!list_due && !queue_due) break;
+        Sleeper next;
+        if (list_due && (!queue_due || !(frame_waiters_[frame_head_] > queue_.top()))) {
+            next = frame_waiters_[frame_head_++];
+        } else {
+            next = queue_.top();
+            queue_.pop();
+            if (next.frame == frame) {
+                held_.push_back(next); // went to sleep in this frame: not before the next one
+                continue;
+            }
         }
-        run(due.slot);
+        if (running(RoutineHandle{next.slot, next.generation, this})) run(next.slot);
     }
     for (const Sleeper& s : held_) queue_.push(s);
     held_.clear();
+    frame_waiters_.erase(frame_waiters_.begin(), frame_waiters_.begin() + static_cast<std::ptrdiff_t>(frame_head_));
+    frame_head_ = 0;
 }
 
 } // namespace fieldops

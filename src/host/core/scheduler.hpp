@@ -15,7 +15,8 @@ class Component;
 class MissingReference;
 
 // Runs the timed routines of one world. Sleepers wait in a queue ordered by wake time (then by the order in
-// which they went to sleep), so a frame costs only the routines that are due.
+// which they went to sleep), so a frame costs only the routines that are due. Routines waiting for the next
+// frame, the commonest wait, skip the queue: they line up in a list that is already in that order.
 class Scheduler {
 public:
     struct Hooks {
@@ -40,7 +41,7 @@ public:
     void resume_due();
 
     std::size_t routine_count() const { return live_count_; }
-    std::size_t sleeper_count() const { return queue_.size(); }
+    std::size_t sleeper_count() const { return queue_.size() + (frame_waiters_.size() - frame_head_); }
 
     // Used by the awaiters.
     void sleep(std::uint32_t slot, float seconds);
@@ -78,6 +79,8 @@ private:
     std::vector<std::uint32_t> free_slots_;
     std::priority_queue<Sleeper, std::vector<Sleeper>, std::greater<>> queue_;
     std::vector<Sleeper> held_;
+    std::vector<Sleeper> frame_waiters_; // by order; wake times never decrease along it
+    std::size_t frame_head_ = 0;
     std::uint64_t order_ = 0;
     std::size_t live_count_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "host/core/scene_loader.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace fieldops {
@@ -368,6 +369,7 @@ std::size_t World::count_with_tag(std::string_view tag) const {
 // Creation and destruction
 
 SceneObject& World::create_object(std::string name, SceneObject* parent) {
+    if (!scene_) throw std::logic_error("create_object: no scene is loaded");
     SceneObject& o = scene_->create_object(std::move(name), parent);
     propagate_active(o, parent == nullptr || parent->active_in_hierarchy_);
     return o;
@@ -407,6 +409,7 @@ SceneObject& World::instantiate(const SceneObject& original) {
 }
 
 SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+    if (!scene_) throw std::logic_error("instantiate: no scene is loaded");
     CopyMap map;
     std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
     // Objects first, so that references inside the copied tree can point at the copies.
@@ -461,14 +464,19 @@ public:
 void World::flush_destroyed() {
     // Destruction hooks may destroy more; those go in the same flush.
     while (!destroy_queue_.empty() && scene_) {
+        const std::vector<SceneObject*> queued = std::exchange(destroy_queue_, {});
         std::vector<SceneObject*> batch;
-        for (SceneObject* o : std::exchange(destroy_queue_, {})) {
+        std::unordered_set<const SceneObject*> in_batch;
+        for (SceneObject* o : queued) {
+            // A child destroyed on its own and again with its parent goes once.
+            if (in_batch.contains(o)) continue;
+            trace_.event("destroy", o->path());
             scene_->for_each_below(*o, [&](SceneObject& d) {
+                if (!in_batch.insert(&d).second) return;
                 d.destroy_pending_ = true;
                 batch.push_back(&d);
             });
         }
-        for (SceneObject* o : batch) trace_.event("destroy", o->path());
         for (SceneObject* o : batch) {
             for (auto& c : o->components_) {
                 scheduler_.stop_all(*c);
