@@ -2,6 +2,7 @@
 
 #include "host/core/json_source.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 namespace fieldops {
@@ -32,6 +33,8 @@ std::optional<Content> Content::open(const std::filesystem::path& dir, std::stri
         if (!safe_name(n.get<std::string>()))
             return fail("scene name \"" + n.get<std::string>() + "\" may hold only letters, digits, space, _, - and .",
                         pointer);
+        if (std::find(names.begin(), names.end(), n.get<std::string>()) != names.end())
+            return fail("scene \"" + n.get<std::string>() + "\" is on the build list twice", pointer);
         names.push_back(n.get<std::string>());
     }
     return Content(dir, std::move(names));

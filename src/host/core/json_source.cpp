@@ -115,7 +115,7 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
             Level level;
             level.is_array = event == Json::parse_event_t::array_start;
             level.pointer = value_pointer();
-            src.value_offsets_.emplace(level.pointer, start);
+            src.value_offsets_[level.pointer] = start; // a repeated key's later value is the one kept
             stack.push_back(std::move(level));
             break;
         }
@@ -155,7 +155,9 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
         // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..." -> the reason.
         if (const auto colon = message.find(": ", message.find("parse error")); colon != std::string::npos)
             message = message.substr(colon + 2);
-        const std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        // The parser stops at the end of the token it could not use; point at where that token starts,
+        // unless a stray separator (",,") stopped it before the next token.
+        const std::size_t offset = std::min(token_start(), e.byte > 0 ? e.byte - 1 : 0);
         const Position pos = src.position_of(std::min(offset, src.text_.size()));
         problems.push_back(
             {src.file_ + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " + message});

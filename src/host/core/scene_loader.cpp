@@ -103,6 +103,18 @@ public:
             return nullptr;
         }
         const Json& v = entry.value;
+        const std::size_t problems_before = problems_.size();
+        std::string id = string_key(entry, "id");
+        std::string name = string_key(entry, "name");
+        if (id.empty()) id = name;
+        if (name.empty()) name = id;
+        if (id.empty()) {
+            if (problems_.size() == problems_before) problem(entry, "an object needs an \"id\" or a \"name\"");
+            id = "?";
+        } else if (id.find('/') != std::string::npos) {
+            problem(entry.child(v.contains("id") ? "id" : "name"), "an id cannot hold '/': " + describe_json(id));
+        }
+        set_subject("object \"" + id + "\"");
         for (const auto& [key, value] : v.items()) {
             if (!kObjectKeys.contains(key)) {
                 report(entry.child(key).pointer, "unknown key \"" + key + "\" on an object", true);
@@ -113,17 +125,6 @@ public:
                 report(entry.child(key).pointer, "a prefab cannot use another prefab", true);
             }
         }
-        std::string id = string_key(entry, "id");
-        std::string name = string_key(entry, "name");
-        if (id.empty()) id = name;
-        if (name.empty()) name = id;
-        if (id.empty()) {
-            problem(entry, "an object needs an \"id\" or a \"name\"");
-            id = "?";
-        } else if (id.find('/') != std::string::npos) {
-            problem(entry.child(v.contains("id") ? "id" : "name"), "an id cannot hold '/': " + describe_json(id));
-        }
-        set_subject("object \"" + id + "\"");
 
         // A prefab supplies the base tree; this entry's values override and add to it.
         const JsonSource* prefab = nullptr;
@@ -148,7 +149,7 @@ public:
         } else {
             scope.ids.emplace(id, object);
         }
-        if (allow_parent_key && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope});
+        if (allow_parent_key && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, id});
 
         apply_object_values(*object, entry);
         if (v.contains("components")) {
@@ -179,8 +180,10 @@ public:
     void resolve_parents() {
         for (const Parenting& p : parents_) {
             set_scope(p.scope);
-            set_subject("object \"" + p.object->name() + "\"");
-            SceneObject* parent = object(p.at);
+            set_subject("object \"" + p.id + "\" parent");
+            // "an id": written plain or as a reference "@id"
+            const bool plain = p.at.value.is_string() && !p.at.value.get_ref<const std::string&>().starts_with('@');
+            SceneObject* parent = plain ? lookup(p.at, p.at.value.get<std::string>()) : object(p.at);
             if (parent == nullptr) continue;
             if (parent->transform().is_child_of(p.object->transform())) {
                 problem(p.at, "\"parent\" makes a cycle");
@@ -216,6 +219,7 @@ private:
         SceneObject* object;
         JsonAt at;
         Scope* scope;
+        std::string id;
     };
 
     static std::string field_list(const ClassDesc& desc) {
@@ -236,7 +240,13 @@ private:
 
     void apply_object_values(SceneObject& o, const JsonAt& entry) {
         const Json& v = entry.value;
-        if (v.contains("tag")) {
+        const std::string base = subject_;
+        // A problem names its key too: object "crate" position: ...
+        auto has = [&](const char* key) {
+            set_subject(base + " " + key);
+            return v.contains(key);
+        };
+        if (has("tag")) {
             const JsonAt at = entry.child("tag");
             if (at.value.is_string() && !at.value.get_ref<const std::string&>().empty()) {
                 o.tag_ = at.value.get<std::string>();
@@ -244,7 +254,7 @@ private:
                 problem(at, "expected a tag name, got " + describe_json(at.value));
             }
         }
-        if (v.contains("layer")) {
+        if (has("layer")) {
             const JsonAt at = entry.child("layer");
             if (at.value.is_number_integer() && at.value.get<std::int64_t>() >= 0 && at.value.get<std::int64_t>() <= 31) {
                 o.layer_ = static_cast<int>(at.value.get<std::int64_t>());
@@ -252,22 +262,23 @@ private:
                 problem(at, "expected a layer 0 to 31, got " + describe_json(at.value));
             }
         }
-        if (v.contains("active")) FieldTraits<bool>::read(o.active_self_, entry.child("active"), *this);
-        if (v.contains("position")) {
+        if (has("active")) FieldTraits<bool>::read(o.active_self_, entry.child("active"), *this);
+        if (has("position")) {
             Vec3 p = o.transform().local_position();
             FieldTraits<Vec3>::read(p, entry.child("position"), *this);
             o.transform().set_local_position(p);
         }
-        if (v.contains("rotation")) {
+        if (has("rotation")) {
             Quat r = o.transform().local_rotation();
             FieldTraits<Quat>::read(r, entry.child("rotation"), *this);
             o.transform().set_local_rotation(r);
         }
-        if (v.contains("scale")) {
+        if (has("scale")) {
             Vec3 s = o.transform().local_scale();
             FieldTraits<Vec3>::read(s, entry.child("scale"), *this);
             o.transform().set_local_scale(s);
         }
+        set_subject(base);
     }
 
     void add_component(SceneObject& o, const JsonAt& entry, Scope& scope, const std::string& id,
@@ -302,23 +313,29 @@ private:
             return nullptr;
         }
         const std::string name = at.value.get<std::string>();
+        const auto file = world_.content().prefab_file(name);
+        if (!std::filesystem::exists(file)) { // every use is a problem of its own
+            problem(at, "no prefab named \"" + name + "\" under content/prefabs");
+            return nullptr;
+        }
         if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.get();
         std::vector<SourceProblem> parse_problems;
-        const auto file = world_.content().prefab_file(name);
-        std::optional<JsonSource> src;
-        if (std::filesystem::exists(file)) {
-            src = JsonSource::read_file(file, parse_problems);
-        } else {
-            problem(at, "no prefab named \"" + name + "\" under content/prefabs");
-        }
+        std::optional<JsonSource> src = JsonSource::read_file(file, parse_problems);
         for (SourceProblem& p : parse_problems) problems_.push_back(std::move(p));
         auto& slot = prefabs_[name];
-        if (src) slot = std::make_unique<JsonSource>(std::move(*src));
+        if (src) {
+            for (const std::string& pointer : src->duplicate_keys())
+                problems_.push_back({src->where_key(pointer) + ": this key appears twice"});
+            slot = std::make_unique<JsonSource>(std::move(*src));
+        }
         return slot.get();
     }
 
     SceneObject* prefab_template(const JsonAt& at, const std::string& name) {
-        if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+        if (auto it = templates_.find(name); it != templates_.end()) {
+            if (it->second == nullptr) load_prefab(JsonAt{Json(name), at.pointer}); // reports a missing file here too
+            return it->second;
+        }
         const JsonSource* prefab = load_prefab(JsonAt{Json(name), at.pointer});
         templates_[name] = nullptr;
         if (prefab == nullptr) return nullptr;
@@ -404,6 +421,9 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
     }
     ctx.resolve_parents();
     ctx.read_fields();
+    // A prefab used by several instances would report its own problems once per instance.
+    std::set<std::string> seen;
+    std::erase_if(result.problems, [&](const SourceProblem& p) { return !seen.insert(p.text).second; });
     if (result.problems.empty()) result.scene = std::move(scene);
     return result;
 }

@@ -1,0 +1,173 @@
+#include "host/core/json_source.hpp"
+
+#include "support/test_world.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fieldops {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+JsonSource parse_ok(const std::string& text) {
+    std::vector<SourceProblem> problems;
+    std::optional<JsonSource> src = JsonSource::parse(text, "doc.json", problems);
+    if (!src || !problems.empty())
+        throw std::runtime_error("did not parse: " + (problems.empty() ? std::string() : problems[0].text));
+    return std::move(*src);
+}
+
+std::string at(JsonSource::Position p) { return std::to_string(p.line) + ":" + std::to_string(p.column); }
+
+struct PositionCase {
+    const char* pointer;
+    int value_line, value_column;
+    int key_line, key_column; // array elements: their value's position
+};
+
+void expect_positions(const JsonSource& src, const PositionCase& c) {
+    SCOPED_TRACE(c.pointer);
+    EXPECT_EQ(at(src.value_position(c.pointer)), std::to_string(c.value_line) + ":" + std::to_string(c.value_column));
+    EXPECT_EQ(at(src.key_position(c.pointer)), std::to_string(c.key_line) + ":" + std::to_string(c.key_column));
+}
+
+// Columns count bytes: the two-byte "é" moves what follows it on its line by two, and a tab counts one.
+TEST(JsonSourcePositions, ValuesAndKeysStartWhereTheyAreWritten) {
+    const JsonSource src = parse_ok("{\n"
+                                    R"(  "name": "crate",)"
+                                    "\n"
+                                    R"(  "list": [1, [2,3], {"x": -4.5e1}],)"
+                                    "\n"
+                                    R"(  "nested": {"deep": {"n": 12}},)"
+                                    "\n"
+                                    R"(  "esc": "a\"b\\c,:{", "after_esc": 0,)"
+                                    "\n"
+                                    "\t\"tab\": 1,\n"
+                                    R"(  "utf8": "héllo", "after": true,)"
+                                    "\n"
+                                    R"(  "a/b": null, "m~n": false)"
+                                    "\n}");
+    const PositionCase cases[] = {
+        {"", 1, 1, 1, 1},
+        {"/name", 2, 11, 2, 3},
+        {"/list", 3, 11, 3, 3},
+        {"/list/0", 3, 12, 3, 12},
+        {"/list/1", 3, 15, 3, 15},
+        {"/list/1/0", 3, 16, 3, 16},
+        {"/list/1/1", 3, 18, 3, 18},
+        {"/list/2", 3, 22, 3, 22},
+        {"/list/2/x", 3, 28, 3, 23},
+        {"/nested", 4, 13, 4, 3},
+        {"/nested/deep", 4, 22, 4, 14},
+        {"/nested/deep/n", 4, 28, 4, 23},
+        {"/esc", 5, 10, 5, 3},
+        {"/after_esc", 5, 37, 5, 24},
+        {"/tab", 6, 9, 6, 2},
+        {"/utf8", 7, 11, 7, 3},
+        {"/after", 7, 30, 7, 21},
+        {"/a~1b", 8, 10, 8, 3},
+        {"/m~0n", 8, 23, 8, 16},
+    };
+    for (const PositionCase& c : cases) expect_positions(src, c);
+    EXPECT_EQ(src.root()["esc"], "a\"b\\c,:{");
+    EXPECT_EQ(src.root()["a/b"], nullptr);
+}
+
+TEST(JsonSourcePositions, NumbersBeforeClosersAndCrLfLines) {
+    // A number is only known to end when the parser reads the character after it.
+    const JsonSource tight = parse_ok(R"({"a":{"b":[1,{"c":2}],"d":3},"e":[[4]],"f":5})");
+    const PositionCase tight_cases[] = {
+        {"/a/b/0", 1, 12, 1, 12}, {"/a/b/1/c", 1, 19, 1, 15}, {"/a/d", 1, 27, 1, 23},
+        {"/e", 1, 34, 1, 30},     {"/e/0/0", 1, 36, 1, 36},   {"/f", 1, 44, 1, 40},
+    };
+    for (const PositionCase& c : tight_cases) expect_positions(tight, c);
+
+    const JsonSource crlf = parse_ok("{\r\n  \"a\": 1,\r\n  \"b\": [\r\n    true\r\n  ]\r\n}\r\n");
+    const PositionCase crlf_cases[] = {{"/a", 2, 8, 2, 3}, {"/b", 3, 8, 3, 3}, {"/b/0", 4, 5, 4, 5}};
+    for (const PositionCase& c : crlf_cases) expect_positions(crlf, c);
+}
+
+TEST(JsonSourcePositions, UnknownPointerFallsBackToItsNearestAncestor) {
+    const JsonSource src = parse_ok("{\n  \"list\": [1, 2],\n  \"obj\": {\"k\": 1}\n}");
+    EXPECT_EQ(src.where("/list/9"), "doc.json:2:11");
+    EXPECT_EQ(src.where("/obj/missing/deeper"), "doc.json:3:10");
+    EXPECT_EQ(src.where_key("/obj/k"), "doc.json:3:11");
+    EXPECT_EQ(src.where_key("/nothing"), "doc.json:1:1");
+    EXPECT_EQ(src.file(), "doc.json");
+}
+
+TEST(JsonSourcePositions, RepeatedKeysAreListedAndTheLaterValueIsTheOneLocated) {
+    const JsonSource src = parse_ok(R"({"a": 1, "b": {"c": 1, "c": [2]}, "a": {"d": [1, 2, 3]}})");
+    EXPECT_THAT(src.duplicate_keys(), ElementsAre("/b/c", "/a"));
+    EXPECT_EQ(src.root()["a"], Json::parse(R"({"d": [1, 2, 3]})"));
+    EXPECT_EQ(src.root()["b"]["c"], Json::parse("[2]"));
+    EXPECT_EQ(src.where_key("/a"), "doc.json:1:35");
+    EXPECT_EQ(src.where("/a"), "doc.json:1:40");
+    EXPECT_EQ(src.where("/a/d"), "doc.json:1:46");
+    EXPECT_EQ(src.where_key("/b/c"), "doc.json:1:24");
+    EXPECT_EQ(src.where("/b/c"), "doc.json:1:29");
+}
+
+TEST(JsonSourcePositions, PointerTokensAreEscaped) {
+    EXPECT_EQ(JsonSource::escape_pointer_token("plain"), "plain");
+    EXPECT_EQ(JsonSource::escape_pointer_token("a/b~c"), "a~1b~0c");
+    EXPECT_EQ(JsonSource::escape_pointer_token("~1"), "~01");
+}
+
+TEST(JsonSourceErrors, SyntaxErrorPointsAtTheTokenItCouldNotUse) {
+    struct Case {
+        const char* text;
+        const char* where; // "line:col"
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\"a\": 1\n \"b\": 2}", "2:2", "syntax error while parsing object - unexpected string literal; expected '}'"},
+        {R"({"long_key": 1 "another_long_key": 2})", "1:16", "unexpected string literal"},
+        {R"({"a": 1,, "b": 2})", "1:9", "unexpected ','"},
+        {R"({"a"::1})", "1:6", "unexpected ':'"},
+        {R"({"a": tru})", "1:7", "invalid literal"},
+        {R"({"a": [1, 2,]})", "1:13", "unexpected ']'"},
+        {"{\n  \"a\": [1, 2\n}", "3:1", "unexpected '}'"},
+        {R"({"a": 1}})", "1:9", "unexpected '}'; expected end of input"},
+        {"", "1:1", "unexpected end of input"},
+        {"{\"a\": 1", "1:8", "unexpected end of input"},
+        {"{\"a\": \"x\ny\"}", "1:7", "invalid string: control character U+000A (LF) must be escaped"},
+        {R"({"a": "\q"})", "1:7", "invalid string: forbidden character after backslash"},
+        {R"({"é": 1 "x": 2})", "1:10", "unexpected string literal"},
+        {"{\"a\": 1 // note\n}", "1:9", "invalid literal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<SourceProblem> problems;
+        EXPECT_FALSE(JsonSource::parse(c.text, "doc.json", problems));
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_THAT(problems[0].text, ::testing::StartsWith(std::string("doc.json:") + c.where + ": syntax error"));
+        EXPECT_THAT(problems[0].text, HasSubstr(c.message));
+        EXPECT_THAT(problems[0].text, ::testing::Not(HasSubstr("json.exception")));
+    }
+}
+
+TEST(JsonSourceErrors, FilesAreLabelledWithTheirPath) {
+    const auto missing = testing::fixtures_dir() / "no_such_file.json";
+    std::vector<SourceProblem> problems;
+    EXPECT_FALSE(JsonSource::read_file(missing, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].text, missing.string() + ":1:1: cannot open the file");
+
+    problems.clear();
+    const auto crate = testing::fixtures_dir() / "prefabs" / "crate.json";
+    const std::optional<JsonSource> src = JsonSource::read_file(crate, problems);
+    ASSERT_TRUE(src);
+    EXPECT_THAT(problems, IsEmpty());
+    EXPECT_EQ(src->root()["id"], "crate");
+    EXPECT_EQ(src->where("/components/1/value"), crate.string() + ":4:37");
+}
+
+} // namespace
+} // namespace fieldops
