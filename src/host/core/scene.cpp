@@ -28,6 +28,11 @@ SceneObject& Scene::create_template(std::string name, SceneObject* parent) {
     return o;
 }
 
+SceneObject* Scene::prefab_template(std::string_view prefab) const {
+    const auto it = templates_by_prefab_.find(std::string(prefab));
+    return it == templates_by_prefab_.end() ? nullptr : it->second;
+}
+
 std::vector<SceneObject*> Scene::roots() const {
     std::vector<SceneObject*> out;
     for (const auto& o : objects_)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
 
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     const std::vector<std::unique_ptr<SceneObject>>& templates() const { return templates_; }
+    // The template of a prefab this scene has built, by prefab name; null when it has none yet.
+    SceneObject* prefab_template(std::string_view prefab) const;
     // The scene file's "settings" (gravity, navmesh, ...), for the services that read them.
     const Json& settings() const { return settings_; }
     void set_settings(Json settings) { settings_ = std::move(settings); }
@@ -46,6 +49,7 @@ public:
 
 private:
     friend class World;
+    friend class SceneLoader;
     template <class F> static void visit(Transform& t, F& f) {
         f(t.object());
         for (Transform* c : t.children()) visit(*c, f);
@@ -58,6 +62,7 @@ private:
     int build_index_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<SceneObject>> templates_;
+    std::unordered_map<std::string, SceneObject*> templates_by_prefab_;
     Json settings_ = Json::object();
 };
 

@@ -3,6 +3,7 @@
 #include "host/core/reflection.hpp"
 #include "host/core/world.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <unordered_map>
@@ -332,6 +333,8 @@ private:
     }
 
     SceneObject* prefab_template(const JsonAt& at, const std::string& name) {
+        if (SceneObject* built = scene_.prefab_template(name); built != nullptr && !templates_.contains(name))
+            return built; // built by an earlier load into this scene
         if (auto it = templates_.find(name); it != templates_.end()) {
             if (it->second == nullptr) load_prefab(JsonAt{Json(name), at.pointer}); // reports a missing file here too
             return it->second;
@@ -346,6 +349,7 @@ private:
         scope->source = prefab;
         SceneObject* t = build_entry(JsonAt{prefab->root(), ""}, nullptr, *scope, true, false, true);
         templates_[name] = t;
+        if (t != nullptr) scene_.templates_by_prefab_.emplace(name, t);
         scope_ = saved_scope;
         subject_ = saved_subject;
         return t;
@@ -371,6 +375,33 @@ private:
     std::unordered_map<std::string, std::unique_ptr<JsonSource>> prefabs_;
     std::unordered_map<std::string, SceneObject*> templates_;
 };
+
+SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab,
+                                       std::vector<SourceProblem>& problems) {
+    if (SceneObject* built = scene.prefab_template(prefab)) return built;
+    // The request reads like a field "prefab:NAME", so its problems read like the loader's.
+    std::vector<SourceProblem> unused;
+    const std::optional<JsonSource> request =
+        JsonSource::parse(Json("prefab:" + prefab).dump(), "prefab \"" + prefab + "\"", unused);
+    if (!request) return nullptr;
+    const std::size_t before = scene.templates_.size();
+    const std::size_t problems_before = problems.size();
+    Context ctx(*world_, scene, problems);
+    Scope scope;
+    scope.source = &*request;
+    ctx.set_scope(&scope);
+    SceneObject* t = ctx.object(JsonAt{request->root(), ""});
+    ctx.read_fields();
+    if (problems.size() == problems_before) return t;
+    // Nothing half-built stays behind.
+    for (auto it = scene.templates_by_prefab_.begin(); it != scene.templates_by_prefab_.end();) {
+        const bool fresh = std::any_of(scene.templates_.begin() + static_cast<std::ptrdiff_t>(before),
+                                       scene.templates_.end(), [&](const auto& o) { return o.get() == it->second; });
+        it = fresh ? scene.templates_by_prefab_.erase(it) : std::next(it);
+    }
+    scene.templates_.resize(before);
+    return nullptr;
+}
 
 LoadResult SceneLoader::load_file(const std::filesystem::path& file, std::string name, int build_index) {
     LoadResult result;

@@ -27,6 +27,8 @@ public:
 
     LoadResult load_file(const std::filesystem::path& file, std::string name, int build_index);
     LoadResult load_text(std::string text, const std::string& label, std::string name, int build_index);
+    // The template of content/prefabs/NAME.json in scene, built once; null (and problems) when it is bad.
+    SceneObject* load_template(Scene& scene, const std::string& prefab, std::vector<SourceProblem>& problems);
 
 private:
     struct Document;

@@ -442,6 +442,16 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat
     return root;
 }
 
+SceneObject* World::prefab(std::string_view name) {
+    if (!scene_) return nullptr;
+    if (SceneObject* built = scene_->prefab_template(name)) return built;
+    std::vector<SourceProblem> problems;
+    SceneLoader loader(*this);
+    SceneObject* t = loader.load_template(*scene_, std::string(name), problems);
+    for (const SourceProblem& p : problems) log_.runtime(p.text);
+    return t;
+}
+
 void World::destroy(SceneObject* object) {
     if (object == nullptr || object->destroy_pending_ || object->template_ || in_teardown_) return;
     object->destroy_pending_ = true;

@@ -65,6 +65,9 @@ public:
     // A copy of an object or prefab template at a position and rotation (world space), with its hooks at once.
     SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
     SceneObject& instantiate(const SceneObject& original);
+    // The template of a prefab by name (content/prefabs/NAME.json), for copies made by code; built once per
+    // scene. A bad or missing prefab logs its problems and gives null.
+    SceneObject* prefab(std::string_view name);
     void destroy(SceneObject* object);
     template <class T> T& add_component(SceneObject& object) {
         return static_cast<T&>(object.add_component(create_component(typeid(T))));

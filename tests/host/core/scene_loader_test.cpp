@@ -17,6 +17,7 @@ namespace fieldops {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
@@ -275,6 +276,25 @@ TEST(SceneLoaderFields, PrefabReferenceIsATemplateOutsideTheScene) {
     ASSERT_NE(copied, nullptr);
     ASSERT_EQ(copy.transform().children().size(), 1u);
     EXPECT_EQ(copied->target, &copy.transform().children()[0]->object());
+}
+
+TEST(SceneLoaderFields, CodeAsksForPrefabsByName) {
+    TestWorld w(registry());
+    const LoadResult r = w.load_text(R"({"objects": [
+      {"id": "spawner", "name": "Spawner", "components": [{"type": "AllKinds", "target": "prefab:crate"}]}
+    ]})");
+    ASSERT_TRUE(r.problems.empty()) << problems_text(r);
+    // The scene's own template is reused, not built again.
+    EXPECT_EQ(w.world.prefab("crate"), component_at<AllKinds>(w, "Spawner").target);
+
+    const std::size_t templates = w.world.scene()->templates().size();
+    EXPECT_EQ(w.world.prefab("broken"), nullptr);
+    EXPECT_EQ(w.world.prefab("nothing-here"), nullptr);
+    EXPECT_EQ(w.world.prefab("../secret"), nullptr);
+    EXPECT_EQ(w.world.scene()->templates().size(), templates); // nothing half-built stays behind
+    EXPECT_THAT(w.log(), Contains(HasSubstr("broken.json:4:51: object \"broken\" AllKinds.target: no object with id")));
+    EXPECT_THAT(w.log(), Contains(HasSubstr("no prefab named \"nothing-here\"")));
+    EXPECT_THAT(w.log(), Contains(HasSubstr("expected a prefab name")));
 }
 
 TEST(SceneLoaderFields, SceneEventCallsFireInListOrderWithTheirArguments) {
