@@ -79,23 +79,27 @@ void Scheduler::request_stop(std::uint32_t slot) {
 }
 
 void Scheduler::sleep(std::uint32_t slot, float seconds) {
-    if (seconds <= 0.0f) {
-        frame_waiters_.push_back(Sleeper{hooks_.now(), order_++, slot, slots_[slot].generation, hooks_.frame()});
+    const double now = hooks_.now();
+    const double wake = now + static_cast<double>(seconds);
+    // A wait too short to move the clock is a wait for the next frame; so the queue only ever holds
+    // sleepers that cannot be due in the frame they went to sleep in.
+    if (!(wake > now)) {
+        frame_waiters_.push_back(Sleeper{now, order_++, slot, slots_[slot].generation, hooks_.frame()});
         return;
     }
-    push(slot, hooks_.now() + static_cast<double>(seconds), hooks_.frame());
+    push(slot, wake);
 }
 
 void Scheduler::wait_for(std::uint32_t slot, RoutineHandle child) {
     if (running(child)) {
         slots_[child.slot].waiter = RoutineHandle{slot, slots_[slot].generation, this};
     } else {
-        push(slot, hooks_.now(), kUrgent);
+        push(slot, hooks_.now()); // due at once: goes on in this resume phase
     }
 }
 
-void Scheduler::push(std::uint32_t slot, double wake, std::uint64_t frame) {
-    queue_.push(Sleeper{wake, order_++, slot, slots_[slot].generation, frame});
+void Scheduler::push(std::uint32_t slot, double wake) {
+    queue_.push(Sleeper{wake, order_++, slot, slots_[slot].generation, hooks_.frame()});
 }
 
 void Scheduler::run(std::uint32_t slot) {
@@ -132,7 +136,7 @@ void Scheduler::finish(std::uint32_t slot) {
     --live_count_;
     frame.destroy();
     // The parent goes on in this frame's resume phase, after the child has ended for any reason.
-    if (running(waiter)) push(waiter.slot, hooks_.now(), kUrgent);
+    if (running(waiter)) push(waiter.slot, hooks_.now());
     if (queue_.size() > 2 * live_count_ + 256) drop_stale_sleepers();
 }
 
@@ -165,15 +169,9 @@ void Scheduler::resume_due() {
         } else {
             next = queue_.top();
             queue_.pop();
-            if (next.frame == frame) {
-                held_.push_back(next); // went to sleep in this frame: not before the next one
-                continue;
-            }
         }
         if (running(RoutineHandle{next.slot, next.generation, this})) run(next.slot);
     }
-    for (const Sleeper& s : held_) queue_.push(s);
-    held_.clear();
     frame_waiters_.erase(frame_waiters_.begin(), frame_waiters_.begin() + static_cast<std::ptrdiff_t>(frame_head_));
     frame_head_ = 0;
 }

@@ -63,22 +63,20 @@ private:
         std::uint64_t order;
         std::uint32_t slot;
         std::uint32_t generation;
-        std::uint64_t frame; // frame in which it went to sleep; kUrgent: due now
+        std::uint64_t frame; // frame in which it went to sleep
         bool operator>(const Sleeper& o) const { return wake != o.wake ? wake > o.wake : order > o.order; }
     };
-    static constexpr std::uint64_t kUrgent = ~std::uint64_t{0};
 
     void run(std::uint32_t slot);
     void finish(std::uint32_t slot);
     void request_stop(std::uint32_t slot);
-    void push(std::uint32_t slot, double wake, std::uint64_t frame);
+    void push(std::uint32_t slot, double wake);
     void drop_stale_sleepers();
 
     Hooks hooks_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_slots_;
     std::priority_queue<Sleeper, std::vector<Sleeper>, std::greater<>> queue_;
-    std::vector<Sleeper> held_;
     std::vector<Sleeper> frame_waiters_; // by order; wake times never decrease along it
     std::size_t frame_head_ = 0;
     std::uint64_t order_ = 0;
