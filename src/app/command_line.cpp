@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -25,79 +26,72 @@ const char* game_usage() {
 
 std::optional<GameOptions> parse_game_options(const std::vector<std::string>& args, std::string& error) {
     GameOptions o;
+    const std::pair<const char*, bool GameOptions::*> flags[] = {
+        {"--headless", &GameOptions::headless},
+        {"--list-components", &GameOptions::list_components},
+        {"--list-scenes", &GameOptions::list_scenes},
+        {"--trace", &GameOptions::trace},
+        {"--help", &GameOptions::help},
+        {"-h", &GameOptions::help},
+    };
+    const std::pair<const char*, std::string GameOptions::*> texts[] = {
+        {"--content", &GameOptions::content_dir},
+        {"--scene", &GameOptions::scene},
+        {"--input", &GameOptions::input_script},
+        {"--data-dir", &GameOptions::data_dir},
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
+        auto value = [&]() -> const std::string* {
             if (i + 1 >= args.size()) {
-                error = a + " needs " + what;
+                error = a + " needs a value";
                 return nullptr;
             }
             return &args[++i];
         };
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--list-components") {
-            o.list_components = true;
-        } else if (a == "--list-scenes") {
-            o.list_scenes = true;
-        } else if (a == "--trace") {
-            o.trace = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--content") {
-            const std::string* v = value("a folder");
+        // A number within its range, or a message naming what was expected.
+        auto number = [&](auto& out, bool (*ok)(double), const char* expected) {
+            const std::string* v = value();
+            if (v == nullptr) return false;
+            if (parse_number(*v, out) && ok(static_cast<double>(out))) return true;
+            error = a + " needs " + expected + ", not \"" + *v + "\"";
+            return false;
+        };
+        if (const auto* f =
+                std::find_if(std::begin(flags), std::end(flags), [&](const auto& f) { return a == f.first; });
+            f != std::end(flags)) {
+            o.*(f->second) = true;
+        } else if (const auto* t =
+                       std::find_if(std::begin(texts), std::end(texts), [&](const auto& t) { return a == t.first; });
+                   t != std::end(texts)) {
+            const std::string* v = value();
             if (v == nullptr) return std::nullopt;
-            o.content_dir = *v;
-        } else if (a == "--scene") {
-            const std::string* v = value("a scene name");
-            if (v == nullptr) return std::nullopt;
-            o.scene = *v;
-        } else if (a == "--frames") {
-            const std::string* v = value("a number of frames");
-            long long n = 0;
-            if (v == nullptr) return std::nullopt;
-            if (!parse_number(*v, n) || n < 0) {
-                error = "--frames needs a whole number of frames, not \"" + *v + "\"";
-                return std::nullopt;
-            }
-            o.frames = n;
-        } else if (a == "--seconds") {
-            const std::string* v = value("a number of seconds");
-            double s = 0;
-            if (v == nullptr) return std::nullopt;
-            if (!parse_number(*v, s) || !std::isfinite(s) || s < 0) {
-                error = "--seconds needs a number of seconds, not \"" + *v + "\"";
-                return std::nullopt;
-            }
-            o.seconds = s;
-        } else if (a == "--dt") {
-            const std::string* v = value("a time step in seconds");
-            double s = 0;
-            if (v == nullptr) return std::nullopt;
-            if (!parse_number(*v, s) || !std::isfinite(s) || s <= 0 || s > 1) {
-                error = "--dt needs a time step in seconds (0 to 1], not \"" + *v + "\"";
-                return std::nullopt;
-            }
-            o.dt = s;
-        } else if (a == "--seed") {
-            const std::string* v = value("a number");
-            if (v == nullptr) return std::nullopt;
-            if (!parse_number(*v, o.seed)) {
-                error = "--seed needs a whole number, not \"" + *v + "\"";
-                return std::nullopt;
-            }
-        } else if (a == "--input") {
-            const std::string* v = value("an input script");
-            if (v == nullptr) return std::nullopt;
-            o.input_script = *v;
-        } else if (a == "--data-dir") {
-            const std::string* v = value("a folder");
-            if (v == nullptr) return std::nullopt;
-            o.data_dir = *v;
+            o.*(t->second) = *v;
         } else if (a == "--watch") {
-            const std::string* v = value("PATH/Type.field or Type::field");
+            const std::string* v = value();
             if (v == nullptr) return std::nullopt;
             o.watches.push_back(*v);
+        } else if (a == "--frames") {
+            long long n = 0;
+            if (!number(
+                    n, [](double d) { return d >= 0; }, "a whole number of frames"))
+                return std::nullopt;
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!number(
+                    s, [](double d) { return std::isfinite(d) && d >= 0; }, "a number of seconds"))
+                return std::nullopt;
+            o.seconds = s;
+        } else if (a == "--dt") {
+            if (!number(
+                    o.dt, [](double d) { return std::isfinite(d) && d > 0 && d <= 1; },
+                    "a time step in seconds (0 to 1]"))
+                return std::nullopt;
+        } else if (a == "--seed") {
+            if (!number(
+                    o.seed, [](double) { return true; }, "a whole number"))
+                return std::nullopt;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;

@@ -75,7 +75,7 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
                 ev.values = {value[0].get<float>(), value[1].get<float>()};
             } else {
                 key_problem(kp, "unknown input \"" + key +
-                                "\" (expected press, release, tap, axis, click, slider, move or look)");
+                                    "\" (expected press, release, tap, axis, click, slider, move or look)");
             }
         }
         if (actions != 1) problem(at, "an event has exactly one input, it has " + std::to_string(actions));

@@ -23,7 +23,7 @@ public:
 
 private:
     std::string spec_;
-    std::string path_;  // empty for class-wide values
+    std::string path_; // empty for class-wide values
     std::string type_;
     std::string field_;
     std::optional<std::string> last_;

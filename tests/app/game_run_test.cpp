@@ -47,14 +47,10 @@ TEST(GameOptions, RejectsBadCommandLines) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--frames"}, "--frames needs"},
-        {{"--frames", "ten"}, "whole number"},
-        {{"--frames", "-1"}, "whole number"},
-        {{"--seconds", "1", "--frames", "2"}, "not both"},
-        {{"--dt", "0"}, "time step"},
-        {{"--dt", "nan"}, "time step"},
-        {{"--seed", "x"}, "--seed"},
-        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--frames"}, "--frames needs"},     {{"--frames", "ten"}, "whole number"},
+        {{"--frames", "-1"}, "whole number"}, {{"--seconds", "1", "--frames", "2"}, "not both"},
+        {{"--dt", "0"}, "time step"},         {{"--dt", "nan"}, "time step"},
+        {{"--seed", "x"}, "--seed"},          {{"--bogus"}, "unknown option \"--bogus\""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -65,10 +61,10 @@ TEST(GameOptions, RejectsBadCommandLines) {
 
 TEST(GameOptions, ReadsEveryOption) {
     std::string error;
-    const auto o = parse_game_options({"--headless", "--content", "c", "--scene", "s", "--seconds", "2.5", "--dt",
-                                       "0.02", "--seed", "7", "--input", "i.json", "--data-dir", "d", "--trace",
-                                       "--watch", "a/B.c", "--watch", "B::c"},
-                                      error);
+    const auto o = parse_game_options(
+        {"--headless", "--content", "c",      "--scene",    "s", "--seconds", "2.5",     "--dt",  "0.02",    "--seed",
+         "7",          "--input",   "i.json", "--data-dir", "d", "--trace",   "--watch", "a/B.c", "--watch", "B::c"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_TRUE(o->trace);
@@ -87,10 +83,10 @@ TEST(GameRun, HeadlessRunTracesTheSceneAndWatchesTransforms) {
                            "HUD/Transform.position", "--watch", "HUD/Label/Transform.rotation", "--watch",
                            "Nowhere/Transform.scale"});
     EXPECT_EQ(o.code, 0) << o.err;
-    EXPECT_THAT(o.lines(), ElementsAre("f=0 t=0.000 scene start 0",
-                                       "f=0 t=0.000 watch HUD/Transform.position 1.000,2.000,3.000",
-                                       "f=0 t=0.000 watch HUD/Label/Transform.rotation 0.000,90.000,0.000",
-                                       "f=0 t=0.000 watch Nowhere/Transform.scale missing"));
+    EXPECT_THAT(o.lines(),
+                ElementsAre("f=0 t=0.000 scene start 0", "f=0 t=0.000 watch HUD/Transform.position 1.000,2.000,3.000",
+                            "f=0 t=0.000 watch HUD/Label/Transform.rotation 0.000,90.000,0.000",
+                            "f=0 t=0.000 watch Nowhere/Transform.scale missing"));
 }
 
 TEST(GameRun, WithoutTraceOnlyLogLinesArePrinted) {

@@ -13,6 +13,17 @@ namespace fieldops::testing {
 inline std::filesystem::path source_dir() { return FIELDOPS_SOURCE_DIR; }
 inline std::filesystem::path fixtures_dir() { return source_dir() / "tests" / "fixtures"; }
 
+// The registry of a test file's component classes, built once: registry_of<A, B>("A", "B").
+template <class... Ts, class... Names> const Registry& registry_of(Names... names) {
+    static_assert(sizeof...(Ts) == sizeof...(Names), "one name for each class");
+    static const Registry registry = [&] {
+        Registry r;
+        (r.add<Ts>(names), ...);
+        return r;
+    }();
+    return registry;
+}
+
 // A world for one test: a registry the test fills, a content folder (the fixtures by default), a fixed
 // frame step, and the log and trace captured as lines.
 class TestWorld {

@@ -8,7 +8,7 @@ namespace fieldops {
 class Clock {
 public:
     static constexpr float kMaxFrameStep = 1.0f / 3.0f; // s: a long stall counts as a third of a second
-    static constexpr float kPhysicsStep = 0.02f;       // s: fixed physics step
+    static constexpr float kPhysicsStep = 0.02f;        // s: fixed physics step
 
     // Advances by one frame that took real_dt seconds of real time.
     void tick(double real_dt);

@@ -249,8 +249,7 @@ void FieldTraits<Transform*>::print(Transform* const& v, std::string& out) {
     out += v == nullptr ? std::string("none") : v->object().path();
 }
 
-Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const char* wanted,
-                              Component* (*cast)(Component*)) {
+Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const char* wanted, Component* (*cast)(Component*)) {
     (void)wanted;
     if (at.value.is_null()) return nullptr;
     std::string type;

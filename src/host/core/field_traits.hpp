@@ -94,7 +94,9 @@ std::string format_watch_float(double v);
 template <class M> struct FieldTraits;
 
 template <class M>
-concept Reflectable = requires { FieldTraits<M>::type_name; };
+concept Reflectable = requires {
+    FieldTraits<M>::type_name;
+};
 
 namespace detail {
 template <class M> struct PlainTraits {
@@ -207,17 +209,16 @@ template <> struct FieldTraits<Transform*> {
 };
 
 // A typed component reference: "@id/Type", or "@id" for the first component of the field's type.
-Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const char* wanted,
-                              Component* (*cast)(Component*));
+Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const char* wanted, Component* (*cast)(Component*));
 void print_component_ref(const Component* c, std::string& out);
 
 template <class C>
-    requires std::derived_from<C, Component>
+requires std::derived_from<C, Component>
 struct FieldTraits<C*> {
     static constexpr const char* type_name = "a component reference \"@id/Type\"";
     static void read(C*& out, const JsonAt& at, LoadContext& ctx) {
-        out = static_cast<C*>(read_component_ref(
-            at, ctx, typeid(C).name(), [](Component* c) -> Component* { return dynamic_cast<C*>(c); }));
+        out = static_cast<C*>(read_component_ref(at, ctx, typeid(C).name(),
+                                                 [](Component* c) -> Component* { return dynamic_cast<C*>(c); }));
     }
     static void print(C* const& v, std::string& out) { print_component_ref(v, out); }
     static void clone(C*& dst, C* const& src, const CloneMap& map) {

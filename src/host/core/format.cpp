@@ -11,8 +11,7 @@ namespace {
 // A value lies exactly halfway between two `decimals`-digit numbers only if it is an odd multiple of
 // 2^-(decimals+1); such a value has exactly decimals+1 decimal digits.
 bool is_halfway(double v, int decimals) {
-    if (!std::isfinite(v))
-        return false;
+    if (!std::isfinite(v)) return false;
     const double scaled = std::ldexp(std::abs(v), decimals + 1); // exact: a power-of-two scale
     return scaled < 0x1p53 && std::fmod(scaled, 2.0) == 1.0;
 }
@@ -25,15 +24,13 @@ std::string format_fixed(double v, int decimals) {
     // drop it and round up by hand: the digit before it is always 2 or 7, so nothing carries.
     const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed,
                                          halfway ? decimals + 1 : decimals);
-    if (ec != std::errc{})
-        return "?";
+    if (ec != std::errc{}) return "?";
     std::string s(buf.data(), end);
     if (halfway) {
         s.pop_back();
         ++s.back();
     }
-    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);
+    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
 }
 

@@ -13,8 +13,7 @@ constexpr double k_deg = 180.0 / 3.14159265358979323846;
 // also produce from just below 360.
 float wrap360(double degrees) {
     double r = std::fmod(degrees, 360.0);
-    if (r < 0)
-        r += 360.0;
+    if (r < 0) r += 360.0;
     const float f = float(r);
     return f >= 360.0f ? 0.0f : f;
 }
@@ -50,8 +49,7 @@ Vec3 euler_angles(Quat q) {
 
     // Read roll from what remains after undoing yaw and pitch, so that any error in yaw is absorbed
     // here and the angles still rebuild the same rotation.
-    const glm::dquat rest =
-        glm::angleAxis(-pitch, glm::dvec3(1, 0, 0)) * glm::angleAxis(-yaw, glm::dvec3(0, 1, 0)) * d;
+    const glm::dquat rest = glm::angleAxis(-pitch, glm::dvec3(1, 0, 0)) * glm::angleAxis(-yaw, glm::dvec3(0, 1, 0)) * d;
     const glm::dvec3 rolled_right = rest * glm::dvec3(1, 0, 0);
     const double roll = std::atan2(rolled_right.y, rolled_right.x);
 
@@ -80,47 +78,43 @@ float ease_toward(float a, float b, float t) { return a + (b - a) * clamp01(t); 
 
 Vec3 ease_toward(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
 
-float smooth(float current, float target, float &velocity, float smooth_time, float dt) {
+namespace {
+
+float overshoot_dot(float a, float b) { return a * b; }
+float overshoot_dot(Vec3 a, Vec3 b) { return glm::dot(a, b); }
+
+// The critically damped step for floats and vectors alike; a vector's overshoot is judged along its motion.
+template <class V> V smooth_step(V current, V target, V& velocity, float smooth_time, float dt) {
     // No time has passed, so nothing moves (the general step would round current by way of target).
-    if (dt == 0)
-        return current;
+    if (dt == 0) return current;
     smooth_time = std::max(0.0001f, smooth_time);
     const float omega = 2 / smooth_time;
     const float x = omega * dt;
     const float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float c = current - target;
-    const float t = (velocity + omega * c) * dt;
+    const V c = current - target;
+    const V t = (velocity + omega * c) * dt;
     velocity = (velocity - omega * t) * e;
-    float result = target + (c + t) * e;
-    if ((target - current) * (result - target) > 0) {
+    V result = target + (c + t) * e;
+    if (overshoot_dot(target - current, result - target) > 0) {
         result = target;
-        velocity = 0;
+        velocity = V(0);
     }
     return result;
 }
 
-Vec3 smooth(Vec3 current, Vec3 target, Vec3 &velocity, float smooth_time, float dt) {
-    if (dt == 0)
-        return current;
-    smooth_time = std::max(0.0001f, smooth_time);
-    const float omega = 2 / smooth_time;
-    const float x = omega * dt;
-    const float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const Vec3 c = current - target;
-    const Vec3 t = (velocity + omega * c) * dt;
-    velocity = (velocity - omega * t) * e;
-    Vec3 result = target + (c + t) * e;
-    if (glm::dot(target - current, result - target) > 0) {
-        result = target;
-        velocity = Vec3(0);
-    }
-    return result;
+} // namespace
+
+float smooth(float current, float target, float& velocity, float smooth_time, float dt) {
+    return smooth_step(current, target, velocity, smooth_time, dt);
+}
+
+Vec3 smooth(Vec3 current, Vec3 target, Vec3& velocity, float smooth_time, float dt) {
+    return smooth_step(current, target, velocity, smooth_time, dt);
 }
 
 float move_toward(float current, float target, float max_delta) {
     const float diff = target - current;
-    if (std::abs(diff) <= max_delta)
-        return target;
+    if (std::abs(diff) <= max_delta) return target;
     return current + (diff > 0 ? max_delta : -max_delta);
 }
 

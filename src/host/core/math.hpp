@@ -11,7 +11,7 @@ using Quat = glm::quat;
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
-    bool operator==(const Color &) const = default;
+    bool operator==(const Color&) const = default;
 };
 
 // x right, y up, z forward. Positive yaw turns forward toward right, positive pitch turns it down,
@@ -39,8 +39,8 @@ float ease_toward(float a, float b, float t);
 Vec3 ease_toward(Vec3 a, Vec3 b, float t);
 
 // Critically damped step toward target that never passes it; velocity carries over between calls.
-float smooth(float current, float target, float &velocity, float smooth_time, float dt);
-Vec3 smooth(Vec3 current, Vec3 target, Vec3 &velocity, float smooth_time, float dt);
+float smooth(float current, float target, float& velocity, float smooth_time, float dt);
+Vec3 smooth(Vec3 current, Vec3 target, Vec3& velocity, float smooth_time, float dt);
 
 // Steps at most max_delta toward target without passing it; a negative max_delta steps away.
 float move_toward(float current, float target, float max_delta);

@@ -6,7 +6,7 @@ namespace fieldops {
 
 namespace {
 
-std::uint64_t splitmix64(std::uint64_t &x) {
+std::uint64_t splitmix64(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -27,8 +27,7 @@ void Random::seed(std::uint64_t seed) {
     state_[2] = std::uint32_t(b);
     state_[3] = std::uint32_t(b >> 32);
     // An all-zero state would stay zero forever.
-    if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0)
-        state_[0] = 1;
+    if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
 }
 
 std::uint32_t Random::next_u32() {
@@ -51,16 +50,14 @@ float Random::value() {
 
 float Random::range(float min, float max) {
     const float t = value();
-    if (t == 1.0f)
-        return max;
+    if (t == 1.0f) return max;
     // In double so that a span as wide as the whole float range cannot overflow.
     const float r = float(double(min) + (double(max) - double(min)) * double(t));
     return std::clamp(r, std::min(min, max), std::max(min, max));
 }
 
 int Random::range(int min, int max) {
-    if (max <= min)
-        return min;
+    if (max <= min) return min;
     const std::uint32_t span = std::uint32_t(std::int64_t(max) - std::int64_t(min));
     // Reject the low draws that would make some results one draw more likely than others.
     const std::uint32_t threshold = (0u - span) % span;
@@ -74,8 +71,7 @@ int Random::range(int min, int max) {
 Vec3 Random::inside_unit_sphere() {
     for (;;) {
         const Vec3 p(range(-1.0f, 1.0f), range(-1.0f, 1.0f), range(-1.0f, 1.0f));
-        if (glm::dot(p, p) <= 1.0f)
-            return p;
+        if (glm::dot(p, p) <= 1.0f) return p;
     }
 }
 

@@ -9,7 +9,7 @@ namespace fieldops {
 // Seeded generator whose sequence is fixed by this code alone (xoshiro128**, seeded through
 // splitmix64), so a seed replays the same run on every platform and standard library.
 class Random {
-  public:
+public:
     explicit Random(std::uint64_t seed = 1);
 
     void seed(std::uint64_t seed);
@@ -24,7 +24,7 @@ class Random {
     // Uniform in the unit ball.
     Vec3 inside_unit_sphere();
 
-  private:
+private:
     std::uint32_t state_[4];
 };
 

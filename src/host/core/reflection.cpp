@@ -41,9 +41,7 @@ public:
     void forget(Component&, const DyingSet&) const override {}
     float* float_part(Component&, char) const override { return nullptr; }
     const void* address(const Component& c) const override { return &c.enabled_; }
-    bool holds(const Component& c, const void* address, std::string&) const override {
-        return address == &c.enabled_;
-    }
+    bool holds(const Component& c, const void* address, std::string&) const override { return address == &c.enabled_; }
 };
 
 ClassDesc::ClassDesc(std::string name, Factory factory, const std::type_info& type)

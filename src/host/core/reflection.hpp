@@ -127,15 +127,11 @@ public:
     void read(Component& c, const JsonAt& at, LoadContext& ctx) const override {
         FieldTraits<M>::read(self(c).*member_, at, ctx);
     }
-    void print(const Component& c, std::string& out) const override {
-        FieldTraits<M>::print(self(c).*member_, out);
-    }
+    void print(const Component& c, std::string& out) const override { FieldTraits<M>::print(self(c).*member_, out); }
     void clone(Component& dst, const Component& src, const CloneMap& map) const override {
         FieldTraits<M>::clone(self(dst).*member_, self(src).*member_, map);
     }
-    void forget(Component& c, const DyingSet& dying) const override {
-        FieldTraits<M>::forget(self(c).*member_, dying);
-    }
+    void forget(Component& c, const DyingSet& dying) const override { FieldTraits<M>::forget(self(c).*member_, dying); }
     float* float_part(Component& c, char part) const override {
         return FieldTraits<M>::float_part(self(c).*member_, part);
     }
@@ -143,10 +139,15 @@ public:
     bool holds(const Component& c, const void* address, std::string& suffix) const override {
         const M& value = self(c).*member_;
         if (static_cast<const void*>(&value) == address) return true;
-        if constexpr (requires { value.data(); value.size(); } && !std::is_same_v<M, std::string>) {
+        if constexpr (requires {
+                          value.data();
+                          value.size();
+                      } &&
+                      !std::is_same_v<M, std::string>) {
             using E = std::remove_cvref_t<decltype(*value.data())>;
             const auto* p = static_cast<const E*>(address);
-            if (!value.empty() && std::less_equal<>{}(value.data(), p) && std::less<>{}(p, value.data() + value.size())) {
+            if (!value.empty() && std::less_equal<>{}(value.data(), p) &&
+                std::less<>{}(p, value.data() + value.size())) {
                 suffix = "[" + std::to_string(p - value.data()) + "]";
                 return true;
             }
@@ -254,7 +255,8 @@ private:
 
 template <class V> class StaticValue final : public ClassValueInfo {
 public:
-    StaticValue(std::string name, V* address) : ClassValueInfo(std::move(name)), address_(address), initial_(*address) {}
+    StaticValue(std::string name, V* address)
+        : ClassValueInfo(std::move(name)), address_(address), initial_(*address) {}
     void print(std::string& out) const override { FieldTraits<V>::print(*address_, out); }
     void reset() const override { *address_ = initial_; }
 
@@ -271,27 +273,24 @@ public:
     explicit ClassInfo(ClassDesc& desc) : desc_(&desc) {}
 
     template <class M, class B>
-        requires std::is_base_of_v<B, T> && (!std::is_enum_v<M>)
-    ClassInfo& field(std::string name, M B::*member) {
+    requires std::is_base_of_v<B, T> &&(!std::is_enum_v<M>)ClassInfo& field(std::string name, M B::*member) {
         desc_->add_field(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));
         return *this;
     }
     template <class E, class B>
-        requires std::is_base_of_v<B, T> && std::is_enum_v<E>
-    ClassInfo& field(std::string name, E B::*member, std::vector<std::pair<std::string, E>> names) {
+    requires std::is_base_of_v<B, T> && std::is_enum_v<E> ClassInfo&
+    field(std::string name, E B::*member, std::vector<std::pair<std::string, E>> names) {
         desc_->add_field(
             std::make_unique<detail::EnumField<T, E>>(std::move(name), static_cast<E T::*>(member), std::move(names)));
         return *this;
     }
     template <class R, class B>
-        requires std::is_base_of_v<B, T>
-    ClassInfo& op(std::string name, R (B::*fn)()) {
+    requires std::is_base_of_v<B, T> ClassInfo& op(std::string name, R (B::*fn)()) {
         desc_->add_op(std::make_unique<detail::NullaryOp<T, R>>(std::move(name), static_cast<R (T::*)()>(fn)));
         return *this;
     }
     template <class R, class P, class B>
-        requires std::is_base_of_v<B, T>
-    ClassInfo& op(std::string name, R (B::*fn)(P)) {
+    requires std::is_base_of_v<B, T> ClassInfo& op(std::string name, R (B::*fn)(P)) {
         desc_->add_op(std::make_unique<detail::UnaryOp<T, R, P>>(std::move(name), static_cast<R (T::*)(P)>(fn)));
         return *this;
     }

@@ -27,9 +27,9 @@ bool read_arg(ArgKind kind, const JsonAt& at, LoadContext& ctx, Arg& out) {
         if (v.is_boolean()) return out = v.get<bool>(), true;
         break;
     case ArgKind::Int:
-        if (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
-                                   : v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
-                                         v.get<std::int64_t>() <= INT32_MAX)
+        if (v.is_number_unsigned()
+                ? v.get<std::uint64_t>() <= INT32_MAX
+                : v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX)
             return out = static_cast<std::int32_t>(v.get<std::int64_t>()), true;
         break;
     case ArgKind::Float:

@@ -50,7 +50,8 @@ public:
             problem(at, "expected an object reference \"@id\" or \"prefab:name\", got " + describe_json(at.value));
             return nullptr;
         }
-        const std::string id = text.substr(1, text.find('/') == std::string::npos ? std::string::npos : text.find('/') - 1);
+        const std::string id =
+            text.substr(1, text.find('/') == std::string::npos ? std::string::npos : text.find('/') - 1);
         return lookup(at, id);
     }
 
@@ -100,7 +101,8 @@ public:
         set_scope(&scope);
         set_subject("");
         if (!entry.value.is_object()) {
-            problem(entry, "expected an object { \"id\": ..., \"components\": [...] }, got " + describe_json(entry.value));
+            problem(entry,
+                    "expected an object { \"id\": ..., \"components\": [...] }, got " + describe_json(entry.value));
             return nullptr;
         }
         const Json& v = entry.value;
@@ -257,7 +259,8 @@ private:
         }
         if (has("layer")) {
             const JsonAt at = entry.child("layer");
-            if (at.value.is_number_integer() && at.value.get<std::int64_t>() >= 0 && at.value.get<std::int64_t>() <= 31) {
+            if (at.value.is_number_integer() && at.value.get<std::int64_t>() >= 0 &&
+                at.value.get<std::int64_t>() <= 31) {
                 o.layer_ = static_cast<int>(at.value.get<std::int64_t>());
             } else {
                 problem(at, "expected a layer 0 to 31, got " + describe_json(at.value));
@@ -376,8 +379,7 @@ private:
     std::unordered_map<std::string, SceneObject*> templates_;
 };
 
-SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab,
-                                       std::vector<SourceProblem>& problems) {
+SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab, std::vector<SourceProblem>& problems) {
     if (SceneObject* built = scene.prefab_template(prefab)) return built;
     // The request reads like a field "prefab:NAME", so its problems read like the loader's.
     std::vector<SourceProblem> unused;
@@ -433,7 +435,9 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
         return result;
     }
     for (const auto& [key, value] : root.items())
-        if (key != "objects" && key != "settings") ctx.report(top.child(key).pointer, "unknown key \"" + key + "\" in a scene (expected objects, settings)", true);
+        if (key != "objects" && key != "settings")
+            ctx.report(top.child(key).pointer, "unknown key \"" + key + "\" in a scene (expected objects, settings)",
+                       true);
     if (root.contains("settings")) {
         if (root["settings"].is_object()) {
             scene->set_settings(root["settings"]);

@@ -20,8 +20,8 @@ class MissingReference;
 class Scheduler {
 public:
     struct Hooks {
-        std::function<double()> now;             // game time, read once per resume phase
-        std::function<std::uint64_t()> frame;    // frame counter
+        std::function<double()> now;          // game time, read once per resume phase
+        std::function<std::uint64_t()> frame; // frame counter
         std::function<void(const MissingReference&)> on_missing;
         std::function<void(const std::string& routine, const char* what)> on_error;
     };
@@ -53,7 +53,7 @@ private:
         Component* owner = nullptr;
         std::string name;
         std::uint32_t generation = 1;
-        RoutineHandle waiter;      // a parent waiting for this routine to end
+        RoutineHandle waiter; // a parent waiting for this routine to end
         bool live = false;
         bool executing = false;
         bool stop_requested = false;

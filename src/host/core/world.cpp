@@ -36,48 +36,30 @@ void World::step(double real_dt) {
     run_physics();
 
     run_pending_starts();
-    if (scene_) {
-        auto& objects = scene_->objects_;
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            SceneObject& o = *objects[i];
-            if (!o.active_in_hierarchy_) continue;
-            for (std::size_t k = 0; k < o.components_.size(); ++k) {
-                Component& c = *o.components_[k];
-                if (c.enabled_ && c.started_ && o.active_in_hierarchy_) guarded("update", [&] { c.update(); });
-            }
-        }
-    }
-
+    each_running("update", [](Component& c) { c.update(); });
     scheduler_.resume_due();
-
-    if (scene_) {
-        auto& objects = scene_->objects_;
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            SceneObject& o = *objects[i];
-            for (std::size_t k = 0; k < o.components_.size() && o.active_in_hierarchy_; ++k) {
-                Component& c = *o.components_[k];
-                if (c.enabled_ && c.started_) guarded("late update", [&] { c.late_update(); });
-            }
-        }
-    }
+    each_running("late update", [](Component& c) { c.late_update(); });
     for (FrameService* s : services_) s->after_updates();
 
     for (FrameService* s : services_) s->render();
-    if (scene_) {
-        auto& objects = scene_->objects_;
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            SceneObject& o = *objects[i];
-            for (std::size_t k = 0; k < o.components_.size() && o.active_in_hierarchy_; ++k) {
-                Component& c = *o.components_[k];
-                if (!c.enabled_ || !c.started_) continue;
-                guarded("ui", [&] { c.on_ui(); });
-                if (debug_draw_) guarded("debug draw", [&] { c.on_debug_draw(); });
-            }
-        }
-    }
+    each_running("ui", [](Component& c) { c.on_ui(); });
+    if (debug_draw_) each_running("debug draw", [](Component& c) { c.on_debug_draw(); });
 
     flush_destroyed();
     for (FrameService* s : services_) s->end_frame();
+}
+
+template <class F> void World::each_running(const char* what, F&& hook) {
+    if (!scene_) return;
+    // By index: objects and components added meanwhile are reached, and pass (they have not started).
+    auto& objects = scene_->objects_;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        SceneObject& o = *objects[i];
+        for (std::size_t k = 0; k < o.components_.size() && o.active_in_hierarchy_; ++k) {
+            Component& c = *o.components_[k];
+            if (c.enabled_ && c.started_) guarded(what, [&] { hook(c); });
+        }
+    }
 }
 
 void World::run_pending_starts() {
@@ -95,16 +77,7 @@ void World::run_pending_starts() {
 void World::run_physics() {
     const int steps = clock_.take_physics_steps();
     for (int step = 0; step < steps; ++step) {
-        if (scene_) {
-            auto& objects = scene_->objects_;
-            for (std::size_t i = 0; i < objects.size(); ++i) {
-                SceneObject& o = *objects[i];
-                for (std::size_t k = 0; k < o.components_.size() && o.active_in_hierarchy_; ++k) {
-                    Component& c = *o.components_[k];
-                    if (c.enabled_ && c.started_) guarded("physics step", [&] { c.physics_step(); });
-                }
-            }
-        }
+        each_running("physics step", [](Component& c) { c.physics_step(); });
         if (physics_ == nullptr) continue;
         physics_->step(Clock::kPhysicsStep);
         trigger_events_.clear();

@@ -49,7 +49,8 @@ public:
     bool load_scene(int build_index);
     int active_scene_index() const;
     Scene* scene() const { return scene_.get(); }
-    // Starts a scene built in code (tests, tools) at once, as a load would at the start of a frame.
+    // Starts a scene built in code (tests, tools) at once, as a load would at the start of a frame; never
+    // from inside a frame.
     Scene& begin_scene(std::string name, int build_index = -1);
     void start_scene(std::unique_ptr<Scene> scene);
 
@@ -123,6 +124,8 @@ private:
 
     void apply_pending_load();
     void teardown_scene();
+    // The hook of every started, enabled component on an object active in the hierarchy, in scene order.
+    template <class F> void each_running(const char* what, F&& hook);
     void run_pending_starts();
     void run_physics();
     void deliver_trigger(const TriggerEvent& e);

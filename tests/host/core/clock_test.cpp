@@ -27,14 +27,7 @@ private:
     int pending_ = 0;
 };
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        reg.add<StepCounter>("StepCounter");
-        return reg;
-    }();
-    return r;
-}
+const Registry& registry() { return testing::registry_of<StepCounter>("StepCounter"); }
 
 struct Rig {
     explicit Rig(double dt, float scale = 1.0f)

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
-using ::testing::StartsWith;
 using testing::fixtures_dir;
+using ::testing::StartsWith;
 
 // A content folder of its own for one test, removed afterwards.
 class ScratchFolder {
@@ -127,17 +127,12 @@ TEST(ContentAssets, AssetNamesAreFileStemsInTheKindsFolder) {
         bool exists;
     };
     const Case cases[] = {
-        {AssetKind::Sound, "beep", true},
-        {AssetKind::Sound, "pickup", true},
-        {AssetKind::Texture, "wall", true},
-        {AssetKind::Anim, "fade", true},
-        {AssetKind::Sound, "beep.wav", false},
-        {AssetKind::Sound, "Beep", false},
+        {AssetKind::Sound, "beep", true},      {AssetKind::Sound, "pickup", true},
+        {AssetKind::Texture, "wall", true},    {AssetKind::Anim, "fade", true},
+        {AssetKind::Sound, "beep.wav", false}, {AssetKind::Sound, "Beep", false},
         {AssetKind::Texture, "beep", false}, // a sound is not a texture
-        {AssetKind::Anim, "wall", false},
-        {AssetKind::Sound, "../sounds/beep", false},
-        {AssetKind::Sound, "", false},
-        {AssetKind::Sound, "nope", false},
+        {AssetKind::Anim, "wall", false},      {AssetKind::Sound, "../sounds/beep", false},
+        {AssetKind::Sound, "", false},         {AssetKind::Sound, "nope", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(asset_prefix(c.kind)) + ":" + c.name);

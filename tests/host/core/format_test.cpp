@@ -10,7 +10,7 @@ namespace {
 
 struct Case {
     double value;
-    const char *expected;
+    const char* expected;
 };
 
 TEST(Format, OneDecimal) {
@@ -38,8 +38,7 @@ TEST(Format, OneDecimal) {
         {-123.45f, "-123.4"},
         {1e15 + 0.25, "1000000000000000.3"}, // halfway even where the value needs all 53 bits
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(format_f1(c.value), c.expected) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(format_f1(c.value), c.expected) << c.value;
 }
 
 TEST(Format, ThreeDecimals) {
@@ -48,8 +47,7 @@ TEST(Format, ThreeDecimals) {
         {-0.0625, "-0.063"}, {0.0005, "0.001"}, {-0.0004, "0.000"},      {0.9995, "1.000"},
         {2.0 / 3, "0.667"},  {0.02f, "0.020"},  {1234.5678, "1234.568"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(format_float3(c.value), c.expected) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(format_float3(c.value), c.expected) << c.value;
 }
 
 TEST(Format, Integers) {
@@ -62,9 +60,8 @@ TEST(Format, Integers) {
 TEST(Format, IgnoresTheCLocale) {
     // A locale with a decimal comma, if this machine has one; the texts must not change either way.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    for (const char *name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name))
-            break;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "C.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name)) break;
     }
     EXPECT_EQ(format_f1(1234.5), "1234.5");
     EXPECT_EQ(format_float3(-0.5), "-0.500");

@@ -68,14 +68,7 @@ public:
     }
 };
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        reg.add<Recorder>("Recorder");
-        return reg;
-    }();
-    return r;
-}
+const Registry& registry() { return testing::registry_of<Recorder>("Recorder"); }
 
 class Lifecycle : public ::testing::Test {
 protected:
@@ -126,7 +119,7 @@ TEST_F(Lifecycle, OneFrameRunsItsPhasesInOrder) {
                                     "A.start", "A.routine", "Victim.start",                       //
                                     "A.update", "Victim.update",                                  //
                                     "A.late", "Late.create", "Late.activate", "Victim.late",      //
-                                    "A.ui", "A.debug", "Victim.ui", "Victim.debug"));
+                                    "A.ui", "Victim.ui", "A.debug", "Victim.debug"));
 
     physics.queued.push_back({TriggerPhase::Enter, &a, &recorder(victim)});
     w.step();
@@ -144,7 +137,7 @@ TEST_F(Lifecycle, OneFrameRunsItsPhasesInOrder) {
                     "A.update", "Late.update", "Victim.update", "Fresh.update", //
                     "A.routine",                                                //
                     "A.late", "Late.late", "Victim.late", "Fresh.late",         //
-                    "A.ui", "A.debug", "Late.ui", "Late.debug", "Victim.ui", "Victim.debug", "Fresh.ui", "Fresh.debug",
+                    "A.ui", "Late.ui", "Victim.ui", "Fresh.ui", "A.debug", "Late.debug", "Victim.debug", "Fresh.debug",
                     // destruction waits for the end of the frame
                     "Victim.deactivate", "Victim.destroy"));
 

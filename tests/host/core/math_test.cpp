@@ -15,9 +15,7 @@ void expect_vec_near(Vec3 actual, Vec3 expected, float tol = 1e-5f) {
 }
 
 // q and -q are the same rotation.
-void expect_same_rotation(Quat a, Quat b, float tol = 1e-5f) {
-    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, tol);
-}
+void expect_same_rotation(Quat a, Quat b, float tol = 1e-5f) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, tol); }
 
 // Circular distance in degrees, so 359.9999 matches 0.
 float angle_gap(float a, float b) { return std::abs(delta_angle(a, b)); }
@@ -41,9 +39,8 @@ TEST(Euler, AxesFollowTheGameConventions) {
         {{90, 0, 90}, k_right, k_forward}, // rolled to up, then pitched to forward
         {{0, 90, 90}, k_right, k_up},      // rolled to up; yaw cannot move it
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "euler(" << c.angles.x << "," << c.angles.y << "," << c.angles.z << ")");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "euler(" << c.angles.x << "," << c.angles.y << "," << c.angles.z << ")");
         expect_vec_near(euler(c.angles) * c.input, c.expected);
         expect_vec_near(euler(c.angles.x, c.angles.y, c.angles.z) * c.input, c.expected);
     }
@@ -54,7 +51,7 @@ TEST(EulerAngles, RoundTripsAwayFromGimbalLock) {
         {0, 0, 0},      {10, 20, 30},   {-30, 45, 0}, {45, -135, 170}, {89, 10, 20},      {-89, 300, 5},
         {0, 359.5f, 0}, {60, 180, -60}, {0, 0, 180},  {-45, 270, 90},  {12.5f, 0, 0.25f},
     };
-    for (const Vec3 &a : cases) {
+    for (const Vec3& a : cases) {
         SCOPED_TRACE(testing::Message() << "angles " << a.x << "," << a.y << "," << a.z);
         const Vec3 back = euler_angles(euler(a));
         for (int i = 0; i < 3; ++i) {
@@ -85,11 +82,10 @@ TEST(EulerAngles, GimbalLockPutsEverythingInYaw) {
         {{90, 30, 0}, {90, 30, 0}}, {{90, 30, 20}, {90, 10, 0}},  {{-90, 30, 20}, {270, 50, 0}},
         {{-90, 0, 0}, {270, 0, 0}}, {{90, 200, 0}, {90, 200, 0}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "angles " << c.angles.x << "," << c.angles.y << "," << c.angles.z);
         const Vec3 back = euler_angles(euler(c.angles));
-        for (int i = 0; i < 3; ++i)
-            EXPECT_LT(angle_gap(back[i], c.expected[i]), 1e-3f) << "axis " << i;
+        for (int i = 0; i < 3; ++i) EXPECT_LT(angle_gap(back[i], c.expected[i]), 1e-3f) << "axis " << i;
         EXPECT_EQ(back.z, 0.0f);
         expect_same_rotation(euler(back), euler(c.angles));
     }
@@ -136,7 +132,7 @@ TEST(Ease, ClampsItsParameter) {
     const Case cases[] = {
         {-1, 0, 2}, {0, 0, 2}, {0.25f, 0.25f, 3}, {1, 1, 6}, {5, 1, 6},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(clamp01(c.t), c.clamped) << c.t;
         EXPECT_FLOAT_EQ(ease_toward(2.0f, 6.0f, c.t), c.eased) << c.t;
     }
@@ -241,7 +237,7 @@ TEST(MoveToward, StepsAtMostMaxDeltaAndNeverPasses) {
         {0, 10, 3, 3}, {0, -10, 3, -3}, {9, 10, 3, 10},  {-9, -10, 3, -10},
         {5, 5, 1, 5},  {0, 10, 0, 0},   {0, 10, -2, -2}, // a negative step backs away
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_FLOAT_EQ(move_toward(c.current, c.target, c.max_delta), c.expected)
             << c.current << " -> " << c.target << " by " << c.max_delta;
 }
@@ -255,7 +251,7 @@ TEST(DeltaAngle, ShortestSignedTurn) {
         {180, 0, 180},  {0, -180, 180},  {0, 540, 180}, {0, 720, 0},           {-1000, 1000, -160},
         {0, 181, -179}, {0, -179, -179}, {720, 45, 45}, {0, -0.001f, -0.001f},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const float d = delta_angle(c.a, c.b);
         EXPECT_NEAR(d, c.expected, 1e-3f) << c.a << " -> " << c.b;
         EXPECT_GT(d, -180.0f);

@@ -14,8 +14,7 @@ TEST(Random, SequenceIsPinnedBySeedAlone) {
     // Recorded demos and seeded test runs replay these exact numbers; changing them breaks every one.
     Random r(1);
     const std::uint32_t expected[] = {0x650941BAu, 0x54D30301u, 0x25D2F321u, 0x3FABDCA9u, 0x2AB8E0A6u};
-    for (std::uint32_t e : expected)
-        EXPECT_EQ(r.next_u32(), e);
+    for (std::uint32_t e : expected) EXPECT_EQ(r.next_u32(), e);
 
     Random defaulted;
     EXPECT_EQ(defaulted.next_u32(), 0x650941BAu);
@@ -34,15 +33,13 @@ TEST(Random, SameSeedSameSequenceAndReseedRestarts) {
     EXPECT_TRUE(differs_from_other_seed);
 
     a.seed(42);
-    for (float x : first)
-        EXPECT_EQ(a.value(), x);
+    for (float x : first) EXPECT_EQ(a.value(), x);
 }
 
 TEST(Random, ZeroSeedWorks) {
     Random r(0);
     std::uint32_t all = 0;
-    for (int i = 0; i < 8; ++i)
-        all |= r.next_u32();
+    for (int i = 0; i < 8; ++i) all |= r.next_u32();
     EXPECT_NE(all, 0u);
 }
 
@@ -52,7 +49,7 @@ TEST(Random, FloatDrawsStayWithinInclusiveBounds) {
         float min, max;
     };
     const Case cases[] = {{0, 1}, {-3, 2}, {0.1f, 0.7f}, {5, 5}, {4, -4}, {-3e38f, 3e38f}, {1e-7f, 2e-7f}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const float lo = std::min(c.min, c.max), hi = std::max(c.min, c.max);
         for (int i = 0; i < 20000; ++i) {
             const float x = r.range(c.min, c.max);
@@ -71,9 +68,8 @@ TEST(Random, IntDrawsExcludeMax) {
     struct Case {
         int min, max;
     };
-    const Case cases[] = {
-        {0, 1}, {0, 3}, {-5, 5}, {INT_MIN, INT_MAX}, {INT_MAX - 2, INT_MAX}, {INT_MIN, INT_MIN + 2}};
-    for (const Case &c : cases) {
+    const Case cases[] = {{0, 1}, {0, 3}, {-5, 5}, {INT_MIN, INT_MAX}, {INT_MAX - 2, INT_MAX}, {INT_MIN, INT_MIN + 2}};
+    for (const Case& c : cases) {
         for (int i = 0; i < 20000; ++i) {
             const int x = r.range(c.min, c.max);
             ASSERT_TRUE(x >= c.min && x < c.max) << x << " outside [" << c.min << ", " << c.max << ")";
@@ -90,10 +86,8 @@ TEST(Random, DrawsAreRoughlyUniform) {
     Random r(2024);
 
     std::array<int, 10> ints{};
-    for (int i = 0; i < k_draws; ++i)
-        ++ints[std::size_t(r.range(0, 10))];
-    for (int count : ints)
-        EXPECT_NEAR(count, k_draws / 10, 600);
+    for (int i = 0; i < k_draws; ++i) ++ints[std::size_t(r.range(0, 10))];
+    for (int count : ints) EXPECT_NEAR(count, k_draws / 10, 600);
 
     std::array<int, 10> floats{};
     double sum = 0;
@@ -102,8 +96,7 @@ TEST(Random, DrawsAreRoughlyUniform) {
         sum += v;
         ++floats[std::min<std::size_t>(9, std::size_t((v + 1) * 5))];
     }
-    for (int count : floats)
-        EXPECT_NEAR(count, k_draws / 10, 600);
+    for (int count : floats) EXPECT_NEAR(count, k_draws / 10, 600);
     EXPECT_NEAR(sum / k_draws, 0.0, 0.01);
 }
 

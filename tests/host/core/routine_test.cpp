@@ -100,14 +100,7 @@ private:
     void physics_step() override { ++physics_steps; }
 };
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        reg.add<Runner>("Runner");
-        return reg;
-    }();
-    return r;
-}
+const Registry& registry() { return testing::registry_of<Runner>("Runner"); }
 
 class Routines : public ::testing::Test {
 protected:
@@ -153,9 +146,8 @@ TEST_F(Routines, ScaledWaitResumesOnTheFirstFrameWhoseGameTimeReachesIt) {
         float seconds;
         std::uint64_t frame;
     } cases[] = {
-        {1.0 / 60.0, 0.1f, 6},  {0.05, 0.1f, 2},       {0.05, 0.12f, 3},
-        {1.0 / 60.0, 1.0f, 60}, {1.0 / 60.0, 0.0f, 1}, {1.0 / 60.0, 1e-12f, 1},
-        {1.0, 1.0f, 3}, // long frames count a third of a second each
+        {1.0 / 60.0, 0.1f, 6}, {0.05, 0.1f, 2},         {0.05, 0.12f, 3}, {1.0 / 60.0, 1.0f, 60},
+        {1.0 / 60.0, 0.0f, 1}, {1.0 / 60.0, 1e-12f, 1}, {1.0, 1.0f, 3}, // long frames count a third of a second each
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("dt " + std::to_string(c.dt) + " wait " + std::to_string(c.seconds));

@@ -16,13 +16,13 @@
 namespace fieldops {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::Contains;
+using ::testing::ElementsAre;
+using testing::fixtures_dir;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using ::testing::UnorderedElementsAre;
-using testing::fixtures_dir;
 using testing::TestWorld;
+using ::testing::UnorderedElementsAre;
 
 enum class Mode { Idle, Patrol, Alert };
 
@@ -108,14 +108,7 @@ public:
 };
 
 const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        reg.add<AllKinds>("AllKinds");
-        reg.add<OtherComp>("OtherComp");
-        reg.add<Listener>("Listener");
-        return reg;
-    }();
-    return r;
+    return testing::registry_of<AllKinds, OtherComp, Listener>("AllKinds", "OtherComp", "Listener");
 }
 
 // Object "a" holds an AllKinds with the given fields; "b" (named B) is there for references to point at.
@@ -195,7 +188,8 @@ TEST(SceneLoaderFields, EveryKindIsSetFromJson) {
         {"sounds", R"(["sound:pickup", "sound:beep"])", "[sound:pickup, sound:beep]"},
         {"points", "[[1, 2, 3], [0, 0, -1]]", "[1.000,2.000,3.000, 0.000,0.000,-1.000]"},
         {"others", R"(["@b", "@b/OtherComp", null])", "[B, B, none]"},
-        {"onFire", R"([{"call": "@b/Listener", "method": "Ping"}, {"call": "@b/Listener", "method": "Say", "arg": "x"}])",
+        {"onFire",
+         R"([{"call": "@b/Listener", "method": "Ping"}, {"call": "@b/Listener", "method": "Say", "arg": "x"}])",
          "2 calls"},
     };
     for (const Case& c : cases) {
@@ -254,8 +248,8 @@ TEST(SceneLoaderFields, PrefabReferenceIsATemplateOutsideTheScene) {
     EXPECT_EQ(w.world.find("Crate"), nullptr);
     EXPECT_EQ(w.world.find_path("Crate"), nullptr);
     const Scene& scene = *w.world.scene();
-    EXPECT_TRUE(std::none_of(scene.objects().begin(), scene.objects().end(),
-                             [&](const auto& o) { return o.get() == crate; }));
+    EXPECT_TRUE(
+        std::none_of(scene.objects().begin(), scene.objects().end(), [&](const auto& o) { return o.get() == crate; }));
 
     // The template's own fields are read, and its references stay inside the template.
     const AllKinds* inside = crate->get_component<AllKinds>();
@@ -417,8 +411,8 @@ TEST(SceneLoaderObjects, PrefabInstanceOverridesAndAddsToThePrefab) {
     ]})");
     ASSERT_TRUE(r.problems.empty()) << problems_text(r);
     SceneObject& c1 = object_at(w, "c1"); // an id without a name names the instance
-    EXPECT_EQ(c1.tag(), "Ammo");           // kept from the prefab
-    EXPECT_EQ(c1.layer(), 5);              // overridden
+    EXPECT_EQ(c1.tag(), "Ammo");          // kept from the prefab
+    EXPECT_EQ(c1.layer(), 5);             // overridden
     expect_near(c1.transform().local_position(), Vec3(3, 0, 4));
     ASSERT_EQ(c1.components().size(), 3u);
     EXPECT_EQ(c1.components()[0]->class_name(), "AllKinds");
@@ -622,20 +616,21 @@ TEST(SceneLoaderErrors, EveryProblemOfAFileIsReportedAndNothingLoads) {
     EXPECT_EQ(w.world.scene(), nullptr);
     std::vector<std::string> texts;
     for (const SourceProblem& p : r.problems) texts.push_back(p.text);
-    EXPECT_THAT(texts,
-                UnorderedElementsAre(
-                    "test.json:2:24: object \"a\" layer: expected a layer 0 to 31, got 40",
-                    "test.json:2:52: object \"a\": unknown component type \"Nope\"",
-                    "test.json:3:76: object \"b\" OtherComp.value: expected a 32-bit integer, got \"x\"",
-                    "test.json:4:25: object \"c\" parent: \"parent\" makes a cycle",
-                    "test.json:4:40: object \"c\": no prefab named \"nope\" under content/prefabs",
-                    "test.json:5:25: object \"d\": no prefab named \"nope\" under content/prefabs",
-                    "test.json:5:33: object \"d\": unknown key \"colour\" on an object",
-                    "test.json:6:14: object \"d\" AllKinds.target: no prefab named \"nope\" under content/prefabs",
-                    "test.json:6:38: object \"d\" AllKinds.other: object \"b\" has no Listener",
-                    "test.json:6:79: object \"d\" AllKinds.targets: no prefab named \"nope\" under content/prefabs",
-                    StartsWith("test.json:6:53: object \"d\": AllKinds has no field \"unknown\" (fields: enabled, flag, "),
-                    "test.json:7:10: object \"d\": duplicate id \"d\""));
+    EXPECT_THAT(
+        texts,
+        UnorderedElementsAre(
+            "test.json:2:24: object \"a\" layer: expected a layer 0 to 31, got 40",
+            "test.json:2:52: object \"a\": unknown component type \"Nope\"",
+            "test.json:3:76: object \"b\" OtherComp.value: expected a 32-bit integer, got \"x\"",
+            "test.json:4:25: object \"c\" parent: \"parent\" makes a cycle",
+            "test.json:4:40: object \"c\": no prefab named \"nope\" under content/prefabs",
+            "test.json:5:25: object \"d\": no prefab named \"nope\" under content/prefabs",
+            "test.json:5:33: object \"d\": unknown key \"colour\" on an object",
+            "test.json:6:14: object \"d\" AllKinds.target: no prefab named \"nope\" under content/prefabs",
+            "test.json:6:38: object \"d\" AllKinds.other: object \"b\" has no Listener",
+            "test.json:6:79: object \"d\" AllKinds.targets: no prefab named \"nope\" under content/prefabs",
+            StartsWith("test.json:6:53: object \"d\": AllKinds has no field \"unknown\" (fields: enabled, flag, "),
+            "test.json:7:10: object \"d\": duplicate id \"d\""));
 }
 
 TEST(SceneLoaderErrors, PrefabProblemsNameThePrefabFile) {
@@ -680,11 +675,11 @@ TEST(SceneLoaderWorld, FailedLoadKeepsTheCurrentSceneAndLogsEveryProblem) {
     EXPECT_EQ(w.world.find("Fresh"), nullptr);
     EXPECT_TRUE(keeper->get_component<OtherComp>()->active_and_enabled());
     const std::string bad = (fixtures_dir() / "loader" / "scenes" / "bad.json").string();
-    EXPECT_THAT(w.log(),
-                ElementsAre("[runtime] " + bad + ":3:13: object \"fresh\": duplicate id \"fresh\"",
-                            "[runtime] " + bad + ":2:87: object \"fresh\" OtherComp.value: expected a 32-bit integer, "
-                                                 "got \"one\"",
-                            "[runtime] scene \"bad\" not loaded: 2 problems"));
+    EXPECT_THAT(w.log(), ElementsAre("[runtime] " + bad + ":3:13: object \"fresh\": duplicate id \"fresh\"",
+                                     "[runtime] " + bad +
+                                         ":2:87: object \"fresh\" OtherComp.value: expected a 32-bit integer, "
+                                         "got \"one\"",
+                                     "[runtime] scene \"bad\" not loaded: 2 problems"));
     EXPECT_THAT(w.events(), ElementsAre("scene good 0"));
 
     w.world.log().clear();
@@ -726,15 +721,15 @@ TEST(SceneLoaderWorld, BrokenFixtureReportsEachOfItsProblems) {
     const std::string file = (fixtures_dir() / "broken_scene.json").string();
     std::vector<std::string> texts;
     for (const SourceProblem& p : r.problems) texts.push_back(p.text);
-    EXPECT_THAT(texts, UnorderedElementsAre(
-                           file + ":3:30: object \"door\" layer: expected a layer 0 to 31, got 40",
-                           file + ":3:34: object \"door\": unknown key \"colour\" on an object",
-                           file + ":4:33: object \"door\": unknown component type \"NoSuchComponent\"",
-                           file + ":5:13: object \"door\": duplicate id \"door\"",
-                           file + ":5:33: object \"door\" position: expected [x, y, z], got a list of 2",
-                           file + ":6:32: object \"light\" parent: no object with id \"nope\" in this file",
-                           file + ":6:50: object \"light\" active: expected true or false, got \"yes\"",
-                           file + ":7:36: object \"crate\": expected a list of components, got \"none\""));
+    EXPECT_THAT(texts,
+                UnorderedElementsAre(file + ":3:30: object \"door\" layer: expected a layer 0 to 31, got 40",
+                                     file + ":3:34: object \"door\": unknown key \"colour\" on an object",
+                                     file + ":4:33: object \"door\": unknown component type \"NoSuchComponent\"",
+                                     file + ":5:13: object \"door\": duplicate id \"door\"",
+                                     file + ":5:33: object \"door\" position: expected [x, y, z], got a list of 2",
+                                     file + ":6:32: object \"light\" parent: no object with id \"nope\" in this file",
+                                     file + ":6:50: object \"light\" active: expected true or false, got \"yes\"",
+                                     file + ":7:36: object \"crate\": expected a list of components, got \"none\""));
 }
 
 } // namespace

@@ -108,16 +108,7 @@ private:
     }
 };
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        reg.add<Receiver>("Receiver");
-        reg.add<Deaf>("Deaf");
-        reg.add<Holder>("Holder");
-        return reg;
-    }();
-    return r;
-}
+const Registry& registry() { return testing::registry_of<Receiver, Deaf, Holder>("Receiver", "Deaf", "Holder"); }
 
 class WorldTest : public ::testing::Test {
 protected:
