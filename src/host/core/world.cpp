@@ -324,17 +324,17 @@ SceneObject* World::find_path(std::string_view path) const {
 }
 
 std::vector<SceneObject*> World::find_all_with_tag(std::string_view tag) const {
-    const auto it = tag_index_.find(std::string(tag));
+    const auto it = tag_index_.find(tag);
     return it == tag_index_.end() ? std::vector<SceneObject*>{} : it->second;
 }
 
 SceneObject* World::find_with_tag(std::string_view tag) const {
-    const auto it = tag_index_.find(std::string(tag));
+    const auto it = tag_index_.find(tag);
     return it == tag_index_.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
 std::size_t World::count_with_tag(std::string_view tag) const {
-    const auto it = tag_index_.find(std::string(tag));
+    const auto it = tag_index_.find(tag);
     return it == tag_index_.end() ? 0 : it->second.size();
 }
 

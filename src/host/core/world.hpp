@@ -143,7 +143,12 @@ private:
     std::unique_ptr<Scene> scene_;
     std::optional<int> pending_load_;
     std::unique_ptr<Scene> pending_built_; // a scene started in code, taking effect at once
-    std::unordered_map<std::string, std::vector<SceneObject*>> tag_index_;
+    // Looked up by string_view every frame: a transparent hash spares building a string for each lookup.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tag_index_;
     std::vector<Component*> pending_starts_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<TriggerEvent> trigger_events_;
