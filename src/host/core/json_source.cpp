@@ -159,8 +159,9 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
         // unless a stray separator (",,") stopped it before the next token.
         const std::size_t offset = std::min(token_start(), e.byte > 0 ? e.byte - 1 : 0);
         const Position pos = src.position_of(std::min(offset, src.text_.size()));
-        problems.push_back(
-            {src.file_ + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " + message});
+        problems.emplace_back(src.file_ + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " +
+                                  message,
+                              src.file_, pos.line, pos.column);
         return std::nullopt;
     }
     return src;

@@ -11,7 +11,15 @@
 namespace fieldops {
 
 struct SourceProblem {
+    SourceProblem(std::string text) : text(std::move(text)) {} // NOLINT(google-explicit-constructor)
+    SourceProblem(std::string text, std::string file, int line, int column)
+        : text(std::move(text)), file(std::move(file)), line(line), column(column) {}
+
     std::string text; // "file:line:col: message"
+    // Where it is, for listing problems in file order (line 0: not known).
+    std::string file;
+    int line = 0;
+    int column = 0;
 };
 
 // A parsed JSON document that remembers where each value and key started, by JSON pointer, so that every

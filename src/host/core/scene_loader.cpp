@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace fieldops {
@@ -85,11 +86,12 @@ public:
 
     void report(const std::string& pointer, const std::string& message, bool at_key) {
         const JsonSource& src = *scope_->source;
+        const JsonSource::Position at = at_key ? src.key_position(pointer) : src.value_position(pointer);
         std::string text = at_key ? src.where_key(pointer) : src.where(pointer);
         text += ": ";
         if (!subject_.empty()) text += subject_ + ": ";
         text += message;
-        problems_.push_back({std::move(text)});
+        problems_.push_back({std::move(text), src.file(), at.line, at.column});
     }
 
     void set_scope(Scope* scope) { scope_ = scope; }
@@ -459,6 +461,11 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
     // A prefab used by several instances would report its own problems once per instance.
     std::set<std::string> seen;
     std::erase_if(result.problems, [&](const SourceProblem& p) { return !seen.insert(p.text).second; });
+    // In the order a designer reads the file, whatever order the loader found them in.
+    std::stable_sort(result.problems.begin(), result.problems.end(),
+                     [](const SourceProblem& a, const SourceProblem& b) {
+                         return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+                     });
     if (result.problems.empty()) result.scene = std::move(scene);
     return result;
 }

@@ -675,10 +675,11 @@ TEST(SceneLoaderWorld, FailedLoadKeepsTheCurrentSceneAndLogsEveryProblem) {
     EXPECT_EQ(w.world.find("Fresh"), nullptr);
     EXPECT_TRUE(keeper->get_component<OtherComp>()->active_and_enabled());
     const std::string bad = (fixtures_dir() / "loader" / "scenes" / "bad.json").string();
-    EXPECT_THAT(w.log(), ElementsAre("[runtime] " + bad + ":3:13: object \"fresh\": duplicate id \"fresh\"",
-                                     "[runtime] " + bad +
+    // In file order, though the duplicate id was found first.
+    EXPECT_THAT(w.log(), ElementsAre("[runtime] " + bad +
                                          ":2:87: object \"fresh\" OtherComp.value: expected a 32-bit integer, "
                                          "got \"one\"",
+                                     "[runtime] " + bad + ":3:13: object \"fresh\": duplicate id \"fresh\"",
                                      "[runtime] scene \"bad\" not loaded: 2 problems"));
     EXPECT_THAT(w.events(), ElementsAre("scene good 0"));
 
