@@ -41,7 +41,7 @@ std::string describe_json(const Json& value) {
     case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
     case Json::value_t::string: {
         std::string s = value.get<std::string>();
-        if (s.size() > 40) s = s.substr(0, 37) + "...";
+        if (s.size() > 40) s.replace(37, std::string::npos, "...");
         return "\"" + s + "\"";
     }
     case Json::value_t::array: return "a list";
@@ -156,8 +156,8 @@ float* pick(float* xyz, std::size_t count, char part) {
 }
 } // namespace
 
-float* FieldTraits<Vec2>::float_part(Vec2& v, char part) { return pick(&v.x, 2, part); }
-float* FieldTraits<Vec3>::float_part(Vec3& v, char part) { return pick(&v.x, 3, part); }
+float* FieldTraits<Vec2>::float_part(Vec2& v, char part) { return pick(glm::value_ptr(v), 2, part); }
+float* FieldTraits<Vec3>::float_part(Vec3& v, char part) { return pick(glm::value_ptr(v), 3, part); }
 
 float* FieldTraits<Color>::float_part(Color& v, char part) {
     switch (part) {
@@ -179,12 +179,12 @@ void FieldTraits<Color>::read(Color& out, const JsonAt& at, LoadContext& ctx) {
 
 void FieldTraits<Quat>::read(Quat& out, const JsonAt& at, LoadContext& ctx) {
     Vec3 degrees{0.0f};
-    if (detail::read_floats(at, ctx, &degrees.x, 3, 3, type_name)) out = euler(degrees);
+    if (detail::read_floats(at, ctx, glm::value_ptr(degrees), 3, 3, type_name)) out = euler(degrees);
 }
 
 void FieldTraits<Quat>::print(const Quat& v, std::string& out) {
     const Vec3 e = euler_angles(v);
-    detail::print_floats(&e.x, 3, out);
+    detail::print_floats(glm::value_ptr(e), 3, out);
 }
 
 void FieldTraits<LayerMask>::read(LayerMask& out, const JsonAt& at, LoadContext& ctx) {

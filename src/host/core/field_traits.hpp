@@ -3,6 +3,7 @@
 #include "host/core/math.hpp"
 
 #include <concepts>
+#include <glm/gtc/type_ptr.hpp>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -138,25 +139,28 @@ template <> struct FieldTraits<std::string> : detail::PlainTraits<std::string> {
 template <> struct FieldTraits<Vec2> : detail::PlainTraits<Vec2> {
     static constexpr const char* type_name = "[x, y]";
     static void read(Vec2& out, const JsonAt& at, LoadContext& ctx) {
-        detail::read_floats(at, ctx, &out.x, 2, 2, type_name);
+        detail::read_floats(at, ctx, glm::value_ptr(out), 2, 2, type_name);
     }
-    static void print(const Vec2& v, std::string& out) { detail::print_floats(&v.x, 2, out); }
+    static void print(const Vec2& v, std::string& out) { detail::print_floats(glm::value_ptr(v), 2, out); }
     static float* float_part(Vec2& v, char part);
 };
 
 template <> struct FieldTraits<Vec3> : detail::PlainTraits<Vec3> {
     static constexpr const char* type_name = "[x, y, z]";
     static void read(Vec3& out, const JsonAt& at, LoadContext& ctx) {
-        detail::read_floats(at, ctx, &out.x, 3, 3, type_name);
+        detail::read_floats(at, ctx, glm::value_ptr(out), 3, 3, type_name);
     }
-    static void print(const Vec3& v, std::string& out) { detail::print_floats(&v.x, 3, out); }
+    static void print(const Vec3& v, std::string& out) { detail::print_floats(glm::value_ptr(v), 3, out); }
     static float* float_part(Vec3& v, char part);
 };
 
 template <> struct FieldTraits<Color> : detail::PlainTraits<Color> {
     static constexpr const char* type_name = "a colour [r, g, b, a]";
     static void read(Color& out, const JsonAt& at, LoadContext& ctx);
-    static void print(const Color& v, std::string& out) { detail::print_floats(&v.r, 4, out); }
+    static void print(const Color& v, std::string& out) {
+        const float rgba[4] = {v.r, v.g, v.b, v.a};
+        detail::print_floats(rgba, 4, out);
+    }
     static float* float_part(Color& v, char part);
 };
 

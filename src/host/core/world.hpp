@@ -90,6 +90,7 @@ public:
     void quit();
     bool quit_requested() const { return quit_requested_; }
 
+    // The physics world and the services are not owned: each outlives the world or is removed first.
     void set_physics(PhysicsWorld* physics) { physics_ = physics; }
     void add_service(FrameService* service) { services_.push_back(service); }
     void remove_service(FrameService* service) { std::erase(services_, service); }
