@@ -27,12 +27,18 @@ constexpr long long kDefaultHeadlessFrames = 600; // 10 s at the default step
 constexpr long long kFramesAfterScript = 120;     // to see what the last input led to
 
 int run_headless(const GameOptions& o, const Content& content, std::ostream& out, std::ostream& err) {
+    // Only a name on the build list names a file: the scene's, and its demo's.
+    const std::string scene = o.scene.empty() ? content.build_list().front() : o.scene;
+    if (content.build_index(scene) < 0) {
+        err << "fieldops: scene \"" << scene << "\" is not on the build list of " << content.dir().string()
+            << " (see --list-scenes)\n";
+        return 2;
+    }
     std::optional<InputScript> script;
     std::string script_file = o.input_script;
     if (script_file.empty() && !o.headless) {
         // A plain start plays the bundled demo of its first scene when there is one.
-        const std::string first = o.scene.empty() ? content.build_list().front() : o.scene;
-        const auto demo = content.dir() / "demos" / (first + ".json");
+        const auto demo = content.dir() / "demos" / (scene + ".json");
         if (std::filesystem::exists(demo)) script_file = demo.string();
     }
     if (!script_file.empty()) {
@@ -59,12 +65,6 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
         watches.push_back(std::move(*w));
     }
 
-    const std::string scene = o.scene.empty() ? content.build_list().front() : o.scene;
-    if (content.build_index(scene) < 0) {
-        err << "fieldops: scene \"" << scene << "\" is not on the build list of " << content.dir().string()
-            << " (see --list-scenes)\n";
-        return 2;
-    }
     world.load_scene(scene);
 
     long long frames = kDefaultHeadlessFrames;

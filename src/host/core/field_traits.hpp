@@ -3,8 +3,8 @@
 #include "host/core/math.hpp"
 
 #include <concepts>
-#include <glm/gtc/type_ptr.hpp>
 #include <cstdint>
+#include <glm/gtc/type_ptr.hpp>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>

@@ -163,6 +163,16 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
                                   message,
                               src.file_, pos.line, pos.column);
         return std::nullopt;
+    } catch (const Json::exception& e) {
+        // "[json.exception.out_of_range.406] number overflow parsing '1e400'": a number no double holds, at the
+        // token the parser was reading.
+        std::string message = e.what();
+        if (const auto bracket = message.find("] "); bracket != std::string::npos) message.erase(0, bracket + 2);
+        const Position pos = src.position_of(std::min(token_start(), src.text_.size()));
+        problems.emplace_back(src.file_ + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " +
+                                  message,
+                              src.file_, pos.line, pos.column);
+        return std::nullopt;
     }
     return src;
 }

@@ -219,7 +219,10 @@ template <class D> bool convert_arg(const Arg& arg, D& out) {
     if constexpr (std::is_same_v<D, float>) {
         if (const auto* i = std::get_if<std::int32_t>(&arg)) return out = static_cast<float>(*i), true;
     } else if constexpr (std::is_same_v<D, std::int32_t>) {
-        if (const auto* f = std::get_if<float>(&arg)) return out = static_cast<std::int32_t>(*f), true;
+        if (const auto* f = std::get_if<float>(&arg)) {
+            if (!(*f >= -2147483648.0f && *f < 2147483648.0f)) return false; // an int cannot hold it
+            return out = static_cast<std::int32_t>(*f), true;
+        }
     }
     if (const auto* v = std::get_if<D>(&arg)) return out = *v, true;
     return false;

@@ -33,7 +33,11 @@ bool read_arg(ArgKind kind, const JsonAt& at, LoadContext& ctx, Arg& out) {
             return out = static_cast<std::int32_t>(v.get<std::int64_t>()), true;
         break;
     case ArgKind::Float:
-        if (v.is_number()) return out = v.get<float>(), true;
+        if (v.is_number()) { // one a float cannot hold is a problem of its own, as it is for a field
+            float f = 0.0f;
+            if (!detail::read_number(at, ctx, f)) return false;
+            return out = f, true;
+        }
         break;
     case ArgKind::String:
         if (v.is_string()) return out = v.get<std::string>(), true;

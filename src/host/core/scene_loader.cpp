@@ -149,7 +149,9 @@ public:
         } else {
             object = as_template ? &scene_.create_template(name, parent) : &scene_.create_object(name, parent);
         }
-        if (scope.ids.contains(id)) {
+        if (!v.contains("id") && !v.contains("name")) {
+            // reported above; nothing can refer to it
+        } else if (scope.ids.contains(id)) {
             report(entry.child(v.contains("id") ? "id" : "name").pointer, "duplicate id \"" + id + "\"", false);
         } else {
             scope.ids.emplace(id, object);

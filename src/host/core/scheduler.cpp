@@ -35,7 +35,7 @@ RoutineHandle Scheduler::start(Component& owner, std::string_view name, Routine 
     s.frame = frame;
     s.owner = &owner;
     s.name.assign(name);
-    s.waiter = {};
+    s.waiters.clear();
     s.live = true;
     s.executing = false;
     s.stop_requested = false;
@@ -92,7 +92,7 @@ void Scheduler::sleep(std::uint32_t slot, float seconds) {
 
 void Scheduler::wait_for(std::uint32_t slot, RoutineHandle child) {
     if (running(child)) {
-        slots_[child.slot].waiter = RoutineHandle{slot, slots_[slot].generation, this};
+        slots_[child.slot].waiters.push_back(RoutineHandle{slot, slots_[slot].generation, this});
     } else {
         push(slot, hooks_.now()); // due at once: goes on in this resume phase
     }
@@ -124,19 +124,19 @@ void Scheduler::finish(std::uint32_t slot) {
             if (hooks_.on_error) hooks_.on_error(s.name, "unknown error");
         }
     }
-    const RoutineHandle waiter = s.waiter;
+    const std::vector<RoutineHandle> waiters = std::exchange(s.waiters, {});
     std::erase(s.owner->routine_slots_, slot);
     s.frame = {};
     s.owner = nullptr;
-    s.waiter = {};
     s.live = false;
     s.stop_requested = false;
     if (++s.generation == 0) s.generation = 1;
     free_slots_.push_back(slot);
     --live_count_;
     frame.destroy();
-    // The parent goes on in this frame's resume phase, after the child has ended for any reason.
-    if (running(waiter)) push(waiter.slot, hooks_.now());
+    // The parents go on in this frame's resume phase, after the child has ended for any reason.
+    for (const RoutineHandle& waiter : waiters)
+        if (running(waiter)) push(waiter.slot, hooks_.now());
     if (queue_.size() > 2 * live_count_ + 256) drop_stale_sleepers();
 }
 

@@ -53,7 +53,7 @@ private:
         Component* owner = nullptr;
         std::string name;
         std::uint32_t generation = 1;
-        RoutineHandle waiter; // a parent waiting for this routine to end
+        std::vector<RoutineHandle> waiters; // the routines waiting for this one to end
         bool live = false;
         bool executing = false;
         bool stop_requested = false;

@@ -179,13 +179,16 @@ void World::teardown_scene() {
     in_teardown_ = true;
     std::vector<SceneObject*> order;
     scene_->for_each_in_order([&](SceneObject& o) { order.push_back(&o); });
+    // By index: a hook may add a component to its object.
     for (SceneObject* o : order) {
         for (auto& c : o->components_) scheduler_.stop_all(*c);
-        for (auto& c : o->components_) deactivate_component(*c);
+        for (std::size_t k = 0; k < o->components_.size(); ++k) deactivate_component(*o->components_[k]);
     }
     for (SceneObject* o : order)
-        for (auto& c : o->components_)
-            if (c->created_) guarded("destroy", [&] { c->on_destroy(); });
+        for (std::size_t k = 0; k < o->components_.size(); ++k) {
+            Component& c = *o->components_[k];
+            if (c.created_) guarded("destroy", [&] { c.on_destroy(); });
+        }
     for (SceneObject* o : order)
         for (auto& c : o->components_) scheduler_.stop_all(*c); // routines started by the hooks above
     for (auto& o : scene_->objects_)
@@ -205,7 +208,7 @@ void World::set_object_active(SceneObject& object, bool active) {
     object.active_self_ = active;
     if (object.template_) return;
     trace_.event("active", object.path() + (active ? " true" : " false"));
-    if (in_teardown_) return;
+    if (in_teardown_ || object.scene_ != scene_.get()) return; // a scene built in code starts them itself
     const SceneObject* p = object.parent();
     propagate_active(object, p == nullptr || p->active_in_hierarchy_);
 }
@@ -344,7 +347,7 @@ std::size_t World::count_with_tag(std::string_view tag) const {
 SceneObject& World::create_object(std::string name, SceneObject* parent) {
     if (!scene_) throw std::logic_error("create_object: no scene is loaded");
     SceneObject& o = scene_->create_object(std::move(name), parent);
-    propagate_active(o, parent == nullptr || parent->active_in_hierarchy_);
+    if (!in_teardown_) propagate_active(o, parent == nullptr || parent->active_in_hierarchy_);
     return o;
 }
 
@@ -405,13 +408,15 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat
         for (const Transform* child : from.transform_.children()) self(self, child->object(), &to);
         return to;
     };
-    SceneObject& root = copy_tree(copy_tree, original, parent);
+    // Parented once the copy is complete: a parent inside the original's tree must not be copied into itself.
+    SceneObject& root = copy_tree(copy_tree, original, nullptr);
+    if (parent != nullptr) root.transform_.set_parent(&parent->transform_, false);
     for (const auto& [from, to] : pairs)
         for (std::size_t k = 0; k < from->components_.size(); ++k)
             for (const auto& f : from->components_[k]->class_desc().fields())
                 f->clone(*to->components_[k], *from->components_[k], map);
     root.transform_.set_position_and_rotation(position, rotation);
-    propagate_active(root, parent == nullptr || parent->active_in_hierarchy_);
+    if (!in_teardown_) propagate_active(root, parent == nullptr || parent->active_in_hierarchy_);
     return root;
 }
 
@@ -460,25 +465,37 @@ void World::flush_destroyed() {
                 batch.push_back(&d);
             });
         }
+        // By index: a hook may add a component to its dying object; it gets its closing hooks too.
         for (SceneObject* o : batch) {
-            for (auto& c : o->components_) {
-                scheduler_.stop_all(*c);
-                deactivate_component(*c);
+            for (std::size_t k = 0; k < o->components_.size(); ++k) {
+                Component& c = *o->components_[k];
+                scheduler_.stop_all(c);
+                deactivate_component(c);
             }
         }
         DyingObjects dying;
         for (SceneObject* o : batch) {
             dying.objects.insert(o);
-            for (auto& c : o->components_) {
-                if (c->created_) guarded("destroy", [&] { c->on_destroy(); });
-                scheduler_.stop_all(*c);
-                dying.components.insert(c.get());
+            for (std::size_t k = 0; k < o->components_.size(); ++k) {
+                Component& c = *o->components_[k];
+                deactivate_component(c);
+                if (c.created_) guarded("destroy", [&] { c.on_destroy(); });
+                scheduler_.stop_all(c);
+                dying.components.insert(&c);
             }
         }
         for (SceneObject* o : batch) {
             index_tag(*o, false);
             o->active_in_hierarchy_ = false;
             if (physics_ != nullptr) physics_->forget(*o);
+            // Routines the hooks of later objects started here (a message to a dying parent).
+            for (auto& c : o->components_) scheduler_.stop_all(*c);
+            // What the hooks put under a dying object goes with it, in the next round.
+            for (Transform* t : std::vector<Transform*>(o->transform_.children())) {
+                if (dying.objects.contains(&t->object())) continue;
+                t->set_parent(nullptr, true);
+                destroy(&t->object());
+            }
         }
         std::erase_if(pending_starts_, [&](Component* c) { return dying.components.contains(c); });
         // What is left of the scene forgets the dying objects: an unset reference, never a dangling one.
