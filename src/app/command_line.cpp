@@ -9,6 +9,12 @@ namespace fieldops {
 
 namespace {
 
+// Ranges of the numeric options; the bounds keep a run's frame count from overflowing.
+bool frames_ok(double d) { return d >= 0; }
+bool seconds_ok(double d) { return d >= 0 && d <= 1e8; }
+bool step_ok(double d) { return d >= 1e-6 && d <= 1; }
+bool any_ok(double) { return true; }
+
 template <class T> bool parse_number(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out);
@@ -73,25 +79,16 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
             o.watches.push_back(*v);
         } else if (a == "--frames") {
             long long n = 0;
-            if (!number(
-                    n, [](double d) { return d >= 0; }, "a whole number of frames"))
-                return std::nullopt;
+            if (!number(n, frames_ok, "a whole number of frames")) return std::nullopt;
             o.frames = n;
         } else if (a == "--seconds") {
-            double s = 0;
-            if (!number(
-                    s, [](double d) { return std::isfinite(d) && d >= 0; }, "a number of seconds"))
-                return std::nullopt;
-            o.seconds = s;
+            double seconds = 0;
+            if (!number(seconds, seconds_ok, "a number of seconds (up to 1e8)")) return std::nullopt;
+            o.seconds = seconds;
         } else if (a == "--dt") {
-            if (!number(
-                    o.dt, [](double d) { return std::isfinite(d) && d > 0 && d <= 1; },
-                    "a time step in seconds (0 to 1]"))
-                return std::nullopt;
+            if (!number(o.dt, step_ok, "a time step in seconds (1e-6 to 1)")) return std::nullopt;
         } else if (a == "--seed") {
-            if (!number(
-                    o.seed, [](double) { return true; }, "a whole number"))
-                return std::nullopt;
+            if (!number(o.seed, any_ok, "a whole number")) return std::nullopt;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;

@@ -153,7 +153,8 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         World world(game_registry(), content ? std::move(*content) : Content(dir, {}));
         SceneLoader loader(world);
         const LoadResult result =
-            loader.load_file(file, std::filesystem::path(file).stem().string(), world.content().build_index(file));
+            loader.load_file(file, std::filesystem::path(file).stem().string(),
+                             world.content().build_index(std::filesystem::path(file).stem().string()));
         for (const SourceProblem& p : result.problems) out << p.text << "\n";
         if (!result.scene) ++invalid;
     }

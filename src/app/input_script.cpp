@@ -42,10 +42,11 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
         InputEvent ev;
         if (e.contains("frame") && e["frame"].is_number_integer() && e["frame"].get<long long>() >= 0) {
             ev.frame = e["frame"].get<long long>();
-        } else if (e.contains("time") && e["time"].is_number() && e["time"].get<double>() >= 0) {
+        } else if (e.contains("time") && e["time"].is_number() && e["time"].get<double>() >= 0 &&
+                   e["time"].get<double>() <= 1e8) {
             ev.time = e["time"].get<double>();
         } else {
-            problem(at, "an event needs \"frame\" (a frame number) or \"time\" (seconds)");
+            problem(at, "an event needs \"frame\" (a frame number) or \"time\" (seconds, up to 1e8)");
         }
         int actions = 0;
         for (const auto& [key, value] : e.items()) {

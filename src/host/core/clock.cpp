@@ -7,7 +7,7 @@ namespace fieldops {
 void Clock::tick(double real_dt) {
     if (ticks_ > 0) ++frame_;
     // Game time starts counting with the second frame: the first has no previous frame to measure.
-    const double step = ticks_ == 0 ? 0.0 : std::max(real_dt, 0.0);
+    const double step = ticks_ == 0 || !(real_dt > 0.0) ? 0.0 : real_dt; // a step that is not a number counts 0
     ++ticks_;
     real_time_ += step;
     unscaled_frame_time_ = static_cast<float>(std::min(step, static_cast<double>(kMaxFrameStep)));

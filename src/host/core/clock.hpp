@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace fieldops {
@@ -9,6 +11,7 @@ class Clock {
 public:
     static constexpr float kMaxFrameStep = 1.0f / 3.0f; // s: a long stall counts as a third of a second
     static constexpr float kPhysicsStep = 0.02f;        // s: fixed physics step
+    static constexpr float kMaxTimeScale = 100.0f;      // beyond it a frame would owe thousands of physics steps
 
     // Advances by one frame that took real_dt seconds of real time.
     void tick(double real_dt);
@@ -22,7 +25,10 @@ public:
     float time_since_load() const { return static_cast<float>(since_load_); }
     double real_time() const { return real_time_; }
     float time_scale() const { return time_scale_; }
-    void set_time_scale(float scale) { time_scale_ = scale < 0.0f ? 0.0f : scale; }
+    // Clamped to [0, kMaxTimeScale]; a value that is not a number leaves the scale as it was.
+    void set_time_scale(float scale) {
+        if (!std::isnan(scale)) time_scale_ = std::clamp(scale, 0.0f, kMaxTimeScale);
+    }
     std::uint64_t frame() const { return frame_; }
     bool first_frame() const { return ticks_ <= 1; }
 

@@ -16,7 +16,7 @@ Scene::~Scene() {
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*world_, *this, std::move(name)));
     SceneObject& o = *objects_.back();
-    if (parent != nullptr) o.transform().set_parent(&parent->transform(), false);
+    if (parent != nullptr) o.transform().link(&parent->transform(), false);
     return o;
 }
 
@@ -24,7 +24,7 @@ SceneObject& Scene::create_template(std::string name, SceneObject* parent) {
     templates_.push_back(std::make_unique<SceneObject>(*world_, *this, std::move(name)));
     SceneObject& o = *templates_.back();
     o.template_ = true;
-    if (parent != nullptr) o.transform().set_parent(&parent->transform(), false);
+    if (parent != nullptr) o.transform().link(&parent->transform(), false);
     return o;
 }
 
@@ -44,7 +44,7 @@ void Scene::remove(const std::unordered_set<const SceneObject*>& dead) {
     for (const auto& o : objects_) {
         if (!dead.contains(o.get())) continue;
         Transform* p = o->transform().parent();
-        if (p != nullptr && !dead.contains(&p->object())) o->transform().set_parent(nullptr, false);
+        if (p != nullptr && !dead.contains(&p->object())) o->transform().link(nullptr, false);
     }
     std::erase_if(objects_, [&](const std::unique_ptr<SceneObject>& o) { return dead.contains(o.get()); });
 }

@@ -13,6 +13,8 @@ namespace fieldops {
 
 namespace {
 
+constexpr int kMaxDepth = 128; // levels of children in one scene
+
 const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active", "position",
                                            "rotation", "scale", "components", "children", "parent", "prefab"};
 
@@ -95,6 +97,7 @@ public:
     }
 
     void set_scope(Scope* scope) { scope_ = scope; }
+    bool too_deep() const { return too_deep_; }
     void set_subject(std::string subject) { subject_ = std::move(subject); }
 
     // Builds the object tree of one entry (and its prefab) under parent; fields are queued, not read.
@@ -175,9 +178,14 @@ public:
             const JsonAt list = entry.child("children");
             if (!list.value.is_array()) {
                 problem(list, "expected a list of objects, got " + describe_json(list.value));
+            } else if (nesting_ >= kMaxDepth) {
+                problem(list, "children nest deeper than " + std::to_string(kMaxDepth) + " levels");
+                too_deep_ = true;
             } else {
+                ++nesting_;
                 for (std::size_t i = 0; i < list.value.size(); ++i)
                     build_entry(list.child(i), object, scope, as_template, false, in_prefab);
+                --nesting_;
             }
         }
         set_scope(&scope);
@@ -376,6 +384,8 @@ private:
     std::vector<SourceProblem>& problems_;
     Scope* scope_ = nullptr;
     std::string subject_;
+    int nesting_ = 0; // levels of "children" being built
+    bool too_deep_ = false;
     std::deque<std::unique_ptr<Scope>> scopes_;
     std::vector<FieldWork> work_;
     std::vector<Parenting> parents_;
@@ -459,6 +469,20 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
         }
     }
     ctx.resolve_parents();
+    // The runtime walks hierarchies recursively; a chain deeper than any level needs (here by "parent" keys)
+    // is a mistake.
+    ctx.set_scope(&scope);
+    ctx.set_subject("");
+    for (std::size_t i = 0; !ctx.too_deep() && i < scene->objects().size(); ++i) {
+        const SceneObject& o = *scene->objects()[i];
+        int depth = 0;
+        for (const Transform* t = &o.transform(); t != nullptr && depth <= kMaxDepth; t = t->parent()) ++depth;
+        if (depth > kMaxDepth) {
+            ctx.problem(top, "object \"" + o.name() + "\" sits deeper than " + std::to_string(kMaxDepth) +
+                                 " levels of children");
+            break;
+        }
+    }
     ctx.read_fields();
     // A prefab used by several instances would report its own problems once per instance.
     std::set<std::string> seen;

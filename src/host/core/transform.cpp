@@ -1,5 +1,8 @@
 #include "host/core/transform.hpp"
 
+#include "host/core/scene_object.hpp"
+#include "host/core/world.hpp"
+
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -19,8 +22,12 @@ bool Transform::is_child_of(const Transform& ancestor) const {
 }
 
 void Transform::set_parent(Transform* parent, bool keep_world) {
-    if (parent == parent_) return;
-    if (parent != nullptr && parent->is_child_of(*this)) return; // would make a cycle
+    if (link(parent, keep_world)) object_->world().hierarchy_changed(*object_);
+}
+
+bool Transform::link(Transform* parent, bool keep_world) {
+    if (parent == parent_) return false;
+    if (parent != nullptr && parent->is_child_of(*this)) return false; // would make a cycle
     const Vec3 world_pos = position();
     const Quat world_rot = rotation();
     const Vec3 world_scale = lossy_scale();
@@ -35,6 +42,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     } else {
         mark_dirty();
     }
+    return true;
 }
 
 void Transform::set_local_position(Vec3 p) {

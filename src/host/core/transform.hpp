@@ -22,7 +22,8 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     Transform& root();
 
-    // Reparents; with keep_world the object stays where it is in the world.
+    // Reparents; with keep_world the object stays where it is in the world. In a running scene the object's
+    // activity follows its new parent at once, with the hooks.
     void set_parent(Transform* parent, bool keep_world = true);
     bool is_child_of(const Transform& ancestor) const;
 
@@ -58,6 +59,10 @@ public:
     void look_at(Vec3 world_target, Vec3 world_up = k_up);
 
 private:
+    friend class Scene;
+    friend class World;
+    // Relinks without telling the world: for objects that are still being built or taken apart.
+    bool link(Transform* parent, bool keep_world);
     void mark_dirty();
     void refresh() const;
 

@@ -206,9 +206,16 @@ void World::teardown_scene() {
 void World::set_object_active(SceneObject& object, bool active) {
     if (object.active_self_ == active) return;
     object.active_self_ = active;
-    if (object.template_) return;
+    // A scene built in code starts its objects itself.
+    if (object.template_ || object.scene_ != scene_.get()) return;
     trace_.event("active", object.path() + (active ? " true" : " false"));
-    if (in_teardown_ || object.scene_ != scene_.get()) return; // a scene built in code starts them itself
+    if (in_teardown_) return;
+    const SceneObject* p = object.parent();
+    propagate_active(object, p == nullptr || p->active_in_hierarchy_);
+}
+
+void World::hierarchy_changed(SceneObject& object) {
+    if (in_teardown_ || object.template_ || object.scene_ != scene_.get()) return;
     const SceneObject* p = object.parent();
     propagate_active(object, p == nullptr || p->active_in_hierarchy_);
 }
@@ -410,7 +417,7 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat
     };
     // Parented once the copy is complete: a parent inside the original's tree must not be copied into itself.
     SceneObject& root = copy_tree(copy_tree, original, nullptr);
-    if (parent != nullptr) root.transform_.set_parent(&parent->transform_, false);
+    if (parent != nullptr) root.transform_.link(&parent->transform_, false);
     for (const auto& [from, to] : pairs)
         for (std::size_t k = 0; k < from->components_.size(); ++k)
             for (const auto& f : from->components_[k]->class_desc().fields())
@@ -431,7 +438,9 @@ SceneObject* World::prefab(std::string_view name) {
 }
 
 void World::destroy(SceneObject* object) {
-    if (object == nullptr || object->destroy_pending_ || object->template_ || in_teardown_) return;
+    if (object == nullptr || object->destroy_pending_ || object->template_ || in_teardown_ ||
+        object->scene_ != scene_.get())
+        return;
     object->destroy_pending_ = true;
     destroy_queue_.push_back(object);
 }
@@ -493,7 +502,7 @@ void World::flush_destroyed() {
             // What the hooks put under a dying object goes with it, in the next round.
             for (Transform* t : std::vector<Transform*>(o->transform_.children())) {
                 if (dying.objects.contains(&t->object())) continue;
-                t->set_parent(nullptr, true);
+                t->link(nullptr, true);
                 destroy(&t->object());
             }
         }

@@ -112,6 +112,7 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+    friend class Transform;
 
     // Hierarchy activation, depth first.
     void propagate_active(SceneObject& object, bool parent_active);
@@ -119,6 +120,7 @@ private:
     void deactivate_component(Component& c);
     void component_enabled_changed(Component& c);
     void set_object_active(SceneObject& object, bool active);
+    void hierarchy_changed(SceneObject& object);
     void tag_changed(SceneObject& object, const std::string& old_tag);
     void index_tag(SceneObject& object, bool in);
     void added_component(SceneObject& object, Component& c);

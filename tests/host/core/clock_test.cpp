@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <memory>
 #include <numeric>
 #include <string>
@@ -76,6 +79,9 @@ TEST(Clock, FrameTimeIsTheRealStepCappedAtAThirdOfASecondTimesTheScale) {
         {0.05, 0.0f, 0.0f, 0.05f},
         {0.05, -1.0f, 0.0f, 0.05f}, // a negative scale is a stop
         {-0.5, 1.0f, 0.0f, 0.0f},
+        {std::nan(""), 1.0f, 0.0f, 0.0f},                            // a step that is not a number counts 0
+        {0.05, std::nanf(""), 0.05f, 0.05f},                         // a scale that is not a number is ignored
+        {0.05, std::numeric_limits<float>::infinity(), 5.0f, 0.05f}, // at most a hundredfold
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("dt " + std::to_string(c.real_dt) + " scale " + std::to_string(c.scale));

@@ -633,6 +633,27 @@ TEST(SceneLoaderErrors, EveryProblemOfAFileIsReportedAndNothingLoads) {
             "test.json:7:10: object \"d\": duplicate id \"d\""));
 }
 
+TEST(SceneLoaderErrors, HierarchiesDeeperThanAnyLevelNeedsAreRefused) {
+    // By nesting: the loader stops descending instead of running out of stack.
+    std::string nested = R"({"id": "leaf"})";
+    for (int i = 0; i < 300; ++i) nested = R"({"id": "n)" + std::to_string(i) + R"(", "children": [)" + nested + "]}";
+    // By "parent" keys: a chain the loader builds flat, then checks.
+    std::string chain = R"({"id": "p0"})";
+    for (int i = 1; i < 300; ++i)
+        chain += R"(, {"id": "p)" + std::to_string(i) + R"(", "parent": "p)" + std::to_string(i - 1) + R"("})";
+    const struct {
+        std::string objects;
+        const char* message;
+    } cases[] = {{nested, "children nest deeper than 128 levels"}, {chain, "sits deeper than 128 levels"}};
+    for (const auto& c : cases) {
+        TestWorld w(registry());
+        const LoadResult r = w.load_text(R"({"objects": [)" + c.objects + "]}");
+        EXPECT_EQ(r.scene, nullptr);
+        ASSERT_EQ(r.problems.size(), 1u) << problems_text(r);
+        EXPECT_THAT(r.problems[0].text, HasSubstr(c.message));
+    }
+}
+
 TEST(SceneLoaderErrors, PrefabProblemsNameThePrefabFile) {
     TestWorld w(registry());
     const LoadResult r = w.load_text(R"({"objects": [

@@ -182,6 +182,22 @@ TEST_F(WorldTest, TagLookupsFollowActivationAndRetagging) {
     EXPECT_EQ(w.world.find_with_tag("Nobody"), nullptr);
 }
 
+TEST_F(WorldTest, ReparentingCarriesActivityAndItsHooks) {
+    auto& w = load(R"({ "objects": [
+        { "id": "Off", "active": false },
+        { "id": "On" },
+        { "id": "Mover", "tag": "Team", "components": [ { "type": "Receiver" } ] } ] })");
+    take();
+    at("Mover").transform().set_parent(&at("Off").transform());
+    EXPECT_THAT(take(), ElementsAre("Mover.deactivate"));
+    EXPECT_EQ(w.world.find_with_tag("Team"), nullptr);
+    EXPECT_FALSE(at("Off/Mover").active_in_hierarchy());
+
+    at("Off/Mover").transform().set_parent(&at("On").transform());
+    EXPECT_THAT(take(), ElementsAre("Mover.activate"));
+    EXPECT_EQ(w.world.find_with_tag("Team"), &at("On/Mover"));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Destruction
 
