@@ -39,7 +39,8 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     if (script_file.empty() && !o.headless) {
         // A plain start plays the bundled demo of its first scene when there is one.
         const auto demo = content.dir() / "demos" / (scene + ".json");
-        if (std::filesystem::exists(demo)) script_file = demo.string();
+        std::error_code ec;
+        if (std::filesystem::exists(demo, ec)) script_file = demo.string();
     }
     if (!script_file.empty()) {
         std::vector<SourceProblem> problems;

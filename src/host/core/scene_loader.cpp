@@ -330,7 +330,8 @@ private:
         }
         const std::string name = at.value.get<std::string>();
         const auto file = world_.content().prefab_file(name);
-        if (!std::filesystem::exists(file)) { // every use is a problem of its own
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) { // every use is a problem of its own
             problem(at, "no prefab named \"" + name + "\" under content/prefabs");
             return nullptr;
         }

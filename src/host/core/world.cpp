@@ -136,8 +136,12 @@ void World::apply_pending_load() {
     const int index = *pending_load_;
     pending_load_.reset();
     const std::string& name = content_.build_list()[static_cast<std::size_t>(index)];
-    SceneLoader loader(*this);
-    LoadResult result = loader.load_file(content_.scene_file(name), name, index);
+    LoadResult result;
+    try {
+        result = SceneLoader(*this).load_file(content_.scene_file(name), name, index);
+    } catch (const std::exception& e) { // the file system, not the scene: the game stays where it is
+        result.problems.emplace_back(content_.scene_file(name).string() + ": " + e.what());
+    }
     if (!result.scene) {
         for (const SourceProblem& p : result.problems) log_.runtime(p.text);
         log_.runtime("scene \"" + name + "\" not loaded: " + std::to_string(result.problems.size()) +
@@ -431,8 +435,12 @@ SceneObject* World::prefab(std::string_view name) {
     if (!scene_) return nullptr;
     if (SceneObject* built = scene_->prefab_template(name)) return built;
     std::vector<SourceProblem> problems;
-    SceneLoader loader(*this);
-    SceneObject* t = loader.load_template(*scene_, std::string(name), problems);
+    SceneObject* t = nullptr;
+    try {
+        t = SceneLoader(*this).load_template(*scene_, std::string(name), problems);
+    } catch (const std::exception& e) {
+        problems.emplace_back("prefab \"" + std::string(name) + "\": " + e.what());
+    }
     for (const SourceProblem& p : problems) log_.runtime(p.text);
     return t;
 }

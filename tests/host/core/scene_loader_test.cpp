@@ -285,6 +285,7 @@ TEST(SceneLoaderFields, CodeAsksForPrefabsByName) {
     EXPECT_EQ(w.world.prefab("broken"), nullptr);
     EXPECT_EQ(w.world.prefab("nothing-here"), nullptr);
     EXPECT_EQ(w.world.prefab("../secret"), nullptr);
+    EXPECT_EQ(w.world.prefab("\xff"), nullptr); // not even text: refused, not thrown
     EXPECT_EQ(w.world.scene()->templates().size(), templates); // nothing half-built stays behind
     EXPECT_THAT(w.log(), Contains(HasSubstr("broken.json:4:51: object \"broken\" AllKinds.target: no object with id")));
     EXPECT_THAT(w.log(), Contains(HasSubstr("no prefab named \"nothing-here\"")));
