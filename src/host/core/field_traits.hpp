@@ -101,6 +101,7 @@ concept Reflectable = requires {
 
 namespace detail {
 template <class M> struct PlainTraits {
+    static constexpr bool refers = false; // holds no reference into the scene
     static void clone(M& dst, const M& src, const CloneMap&) { dst = src; }
     static void forget(M&, const DyingSet&) {}
     static float* float_part(M&, char) { return nullptr; }
@@ -191,6 +192,7 @@ template <AssetKind K> void FieldTraits<AssetRef<K>>::read(AssetRef<K>& out, con
 }
 
 template <> struct FieldTraits<SceneObject*> {
+    static constexpr bool refers = true;
     static constexpr const char* type_name = "an object reference \"@id\"";
     static void read(SceneObject*& out, const JsonAt& at, LoadContext& ctx);
     static void print(SceneObject* const& v, std::string& out) { out += object_path_or_none(v); }
@@ -202,6 +204,7 @@ template <> struct FieldTraits<SceneObject*> {
 };
 
 template <> struct FieldTraits<Transform*> {
+    static constexpr bool refers = true;
     static constexpr const char* type_name = "a transform reference \"@id\"";
     static void read(Transform*& out, const JsonAt& at, LoadContext& ctx);
     static void print(Transform* const& v, std::string& out);
@@ -219,6 +222,7 @@ void print_component_ref(const Component* c, std::string& out);
 template <class C>
 requires std::derived_from<C, Component>
 struct FieldTraits<C*> {
+    static constexpr bool refers = true;
     static constexpr const char* type_name = "a component reference \"@id/Type\"";
     static void read(C*& out, const JsonAt& at, LoadContext& ctx) {
         out = static_cast<C*>(read_component_ref(at, ctx, typeid(C).name(),
@@ -236,6 +240,7 @@ struct FieldTraits<C*> {
 
 // Arrays and lists of any of the above are JSON lists.
 template <class E> struct FieldTraits<std::vector<E>> {
+    static constexpr bool refers = FieldTraits<E>::refers;
     static constexpr const char* type_name = "a list";
     static void read(std::vector<E>& out, const JsonAt& at, LoadContext& ctx) {
         if (!at.value.is_array()) {

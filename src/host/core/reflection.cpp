@@ -39,6 +39,7 @@ public:
     void print(const Component& c, std::string& out) const override { FieldTraits<bool>::print(c.enabled_, out); }
     void clone(Component& dst, const Component& src, const CloneMap&) const override { dst.enabled_ = src.enabled_; }
     void forget(Component&, const DyingSet&) const override {}
+    bool refers() const override { return false; }
     float* float_part(Component&, char) const override { return nullptr; }
     const void* address(const Component& c) const override { return &c.enabled_; }
     bool holds(const Component& c, const void* address, std::string&) const override { return address == &c.enabled_; }
@@ -75,6 +76,7 @@ const ClassValueInfo* ClassDesc::class_value(std::string_view name) const {
 
 void ClassDesc::add_field(std::unique_ptr<FieldInfo> f) {
     if (field(f->name()) != nullptr) throw std::logic_error(name_ + " registers field " + f->name() + " twice");
+    if (f->refers()) reference_fields_.push_back(f.get());
     fields_.push_back(std::move(f));
 }
 

@@ -36,6 +36,8 @@ public:
     virtual void print(const Component& c, std::string& out) const = 0;
     virtual void clone(Component& dst, const Component& src, const CloneMap& map) const = 0;
     virtual void forget(Component& c, const DyingSet& dying) const = 0;
+    // Whether the field can hold a reference into the scene (only those need forget()).
+    virtual bool refers() const = 0;
     // A float the field holds: part 0 for a float field, 'x', 'y', 'z', 'a' (and 'r', 'g', 'b') for parts.
     virtual float* float_part(Component& c, char part) const = 0;
     virtual const void* address(const Component& c) const = 0;
@@ -103,6 +105,8 @@ public:
     const OpInfo* op(std::string_view name) const;
     const ClassValueInfo* class_value(std::string_view name) const;
     const std::vector<std::unique_ptr<FieldInfo>>& fields() const { return fields_; }
+    // The fields that can hold references into the scene, for clearing them when their targets go.
+    const std::vector<const FieldInfo*>& reference_fields() const { return reference_fields_; }
     const std::vector<std::unique_ptr<OpInfo>>& ops() const { return ops_; }
     const std::vector<std::unique_ptr<ClassValueInfo>>& class_values() const { return class_values_; }
 
@@ -115,6 +119,7 @@ private:
     Factory factory_;
     const std::type_info* type_;
     std::vector<std::unique_ptr<FieldInfo>> fields_;
+    std::vector<const FieldInfo*> reference_fields_;
     std::vector<std::unique_ptr<OpInfo>> ops_;
     std::vector<std::unique_ptr<ClassValueInfo>> class_values_;
 };
@@ -132,6 +137,7 @@ public:
         FieldTraits<M>::clone(self(dst).*member_, self(src).*member_, map);
     }
     void forget(Component& c, const DyingSet& dying) const override { FieldTraits<M>::forget(self(c).*member_, dying); }
+    bool refers() const override { return FieldTraits<M>::refers; }
     float* float_part(Component& c, char part) const override {
         return FieldTraits<M>::float_part(self(c).*member_, part);
     }
@@ -190,6 +196,7 @@ public:
         self(dst).*member_ = self(src).*member_;
     }
     void forget(Component&, const DyingSet&) const override {}
+    bool refers() const override { return false; }
     float* float_part(Component&, char) const override { return nullptr; }
     const void* address(const Component& c) const override { return &(self(c).*member_); }
     bool holds(const Component& c, const void* address, std::string&) const override {

@@ -38,6 +38,7 @@ private:
 
 // Read from `[{ "call": "@id/Type", "method": "Name", "arg": value }, ...]`.
 template <> struct FieldTraits<SceneEvent> {
+    static constexpr bool refers = true;
     static constexpr const char* type_name = "a list of calls";
     static void read(SceneEvent& out, const JsonAt& at, LoadContext& ctx);
     static void print(const SceneEvent& v, std::string& out);

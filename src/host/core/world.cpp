@@ -519,7 +519,7 @@ void World::flush_destroyed() {
         for (const auto& o : scene_->objects_) {
             if (dying.objects.contains(o.get())) continue;
             for (const auto& c : o->components_)
-                for (const auto& f : c->class_desc().fields()) f->forget(*c, dying);
+                for (const FieldInfo* f : c->class_desc().reference_fields()) f->forget(*c, dying);
         }
         scene_->remove(dying.objects);
     }
