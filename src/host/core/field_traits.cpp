@@ -249,9 +249,11 @@ void FieldTraits<Transform*>::print(Transform* const& v, std::string& out) {
     out += v == nullptr ? std::string("none") : v->object().path();
 }
 
-Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const char* wanted, Component* (*cast)(Component*)) {
-    (void)wanted;
+Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const std::type_info& wanted,
+                              Component* (*cast)(Component*)) {
     if (at.value.is_null()) return nullptr;
+    const std::string wanted_name = ctx.class_name(wanted);
+    const std::string wants = wanted_name.empty() ? "the type this field wants" : wanted_name;
     std::string type;
     Component* c = ctx.component(at, type);
     if (c == nullptr && type.empty()) {
@@ -260,12 +262,13 @@ Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const char* wa
         if (o == nullptr) return nullptr;
         for (const auto& candidate : o->components())
             if (Component* ok = cast(candidate.get())) return ok;
-        ctx.problem(at, "object " + describe_json(at.value) + " has no component of the type this field wants");
+        ctx.problem(at, "object " + describe_json(at.value) + " has no " +
+                            (wanted_name.empty() ? "component of " + wants : wants));
         return nullptr;
     }
     if (c == nullptr) return nullptr;
     Component* ok = cast(c);
-    if (ok == nullptr) ctx.problem(at, "a " + type + " does not fit this field");
+    if (ok == nullptr) ctx.problem(at, "a " + type + " does not fit this field, which wants " + wants);
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace fieldops {
@@ -67,6 +68,8 @@ public:
     // "@id/Type" (or "@id" for the first component of the wanted type, checked by the caller).
     virtual Component* component(const JsonAt& at, std::string& type_out) = 0;
     virtual bool asset_exists(AssetKind kind, const std::string& name) = 0;
+    // The registered name of a component class, for messages; empty for a class the registry lacks.
+    virtual std::string class_name(const std::type_info& type) = 0;
 };
 
 // Maps references inside a copied tree to the copies; references outside stay as they are.
@@ -216,7 +219,8 @@ template <> struct FieldTraits<Transform*> {
 };
 
 // A typed component reference: "@id/Type", or "@id" for the first component of the field's type.
-Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const char* wanted, Component* (*cast)(Component*));
+Component* read_component_ref(const JsonAt& at, LoadContext& ctx, const std::type_info& wanted,
+                              Component* (*cast)(Component*));
 void print_component_ref(const Component* c, std::string& out);
 
 template <class C>
@@ -225,8 +229,8 @@ struct FieldTraits<C*> {
     static constexpr bool refers = true;
     static constexpr const char* type_name = "a component reference \"@id/Type\"";
     static void read(C*& out, const JsonAt& at, LoadContext& ctx) {
-        out = static_cast<C*>(read_component_ref(at, ctx, typeid(C).name(),
-                                                 [](Component* c) -> Component* { return dynamic_cast<C*>(c); }));
+        out = static_cast<C*>(
+            read_component_ref(at, ctx, typeid(C), [](Component* c) -> Component* { return dynamic_cast<C*>(c); }));
     }
     static void print(C* const& v, std::string& out) { print_component_ref(v, out); }
     static void clone(C*& dst, C* const& src, const CloneMap& map) {

@@ -84,6 +84,11 @@ public:
         return world_.content().asset_exists(kind, name);
     }
 
+    std::string class_name(const std::type_info& type) override {
+        const ClassDesc* desc = world_.registry().find(type);
+        return desc == nullptr ? std::string() : desc->name();
+    }
+
     // -- building
 
     void report(const std::string& pointer, const std::string& message, bool at_key) {
