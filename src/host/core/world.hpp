@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -96,6 +97,14 @@ public:
     void remove_service(FrameService* service) { std::erase(services_, service); }
     void set_debug_draw(bool on) { debug_draw_ = on; }
 
+    // Platform services by interface (SettingsStore, InputLayer, AdBroker, ...), not owned. Components
+    // reach them with world().service<SettingsStore>(); null when the run has none.
+    template <class S> void provide(S* service) { services_by_type_[std::type_index(typeid(S))] = service; }
+    template <class S> S* service() const {
+        const auto it = services_by_type_.find(std::type_index(typeid(S)));
+        return it == services_by_type_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
     // The operation boundary: runs f, ending it quietly (with a trace line) on an unset reference.
     template <class F> void guarded(const char* what, F&& f) {
         try {
@@ -156,6 +165,7 @@ private:
     std::vector<SceneObject*> destroy_queue_;
     std::vector<TriggerEvent> trigger_events_;
     std::vector<FrameService*> services_;
+    std::unordered_map<std::type_index, void*> services_by_type_;
     PhysicsWorld* physics_ = nullptr;
     bool quit_requested_ = false;
     bool debug_draw_ = false;
