@@ -1,10 +1,11 @@
 #include "app/game_run.hpp"
 
-#include "app/input_script.hpp"
+#include "app/headless_services.hpp"
 #include "app/registration.hpp"
 #include "app/watch.hpp"
 #include "host/core/scene_loader.hpp"
 #include "host/core/world.hpp"
+#include "host/input/input_script.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -54,6 +55,8 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     World world(game_registry(), content, o.seed);
     world.log().set_sink([&](std::string_view line) { out << world.trace().stamp() << " log " << line << "\n"; });
     if (o.trace || !o.headless) world.trace().set_sink([&](std::string_view line) { out << line << "\n"; });
+    const std::filesystem::path data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+    HeadlessServices services(world, data_dir, script ? *script : InputScript{});
 
     std::vector<Watch> watches;
     for (const std::string& spec : o.watches) {

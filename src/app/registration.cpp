@@ -1,12 +1,25 @@
 #include "app/registration.hpp"
 
+#include "host/ads/ads_components.hpp"
+#include "host/anim/anim_components.hpp"
+#include "host/audio/audio_components.hpp"
 #include "host/core/reflection.hpp"
+#include "host/input/input_components.hpp"
+#include "host/platform/platform_components.hpp"
+#include "host/store/store_components.hpp"
+#include "host/ui/ui_components.hpp"
 
 namespace fieldops {
 
 void register_game_components(Registry& registry) {
-    // Each module adds its own list here as it lands (services, framework, game subsystems).
-    (void)registry;
+    // Platform services first; the framework and the game subsystems add their lists after them.
+    register_store_components(registry);
+    register_input_components(registry);
+    register_ui_components(registry);
+    register_anim_components(registry);
+    register_audio_components(registry);
+    register_ads_components(registry);
+    register_platform_components(registry);
 }
 
 } // namespace fieldops

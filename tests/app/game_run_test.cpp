@@ -2,6 +2,7 @@
 #include "app/game_run.hpp"
 #include "support/test_world.hpp"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -26,7 +27,14 @@ struct Output {
 
 const std::string kContent = (testing::fixtures_dir() / "app").string();
 
+// Runs keep their settings under the build tree, never in the user's data folder.
+const std::string kDataDir = std::string(FIELDOPS_BINARY_DIR) + "/test-data/game-run";
+
 Output game(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--data-dir") == args.end()) {
+        args.push_back("--data-dir");
+        args.push_back(kDataDir);
+    }
     Output o;
     std::string error;
     const std::optional<GameOptions> options = parse_game_options(args, error);

@@ -54,6 +54,8 @@ public:
     // from inside a frame.
     Scene& begin_scene(std::string name, int build_index = -1);
     void start_scene(std::unique_ptr<Scene> scene);
+    // Tears the scene down now, with its hooks (at shutdown, while the services are still there).
+    void end_scene() { teardown_scene(); }
 
     // Finding. Only objects active in the hierarchy are found; destroyed ones until the frame ends.
     SceneObject* find(std::string_view name) const;

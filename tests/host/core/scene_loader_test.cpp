@@ -285,7 +285,7 @@ TEST(SceneLoaderFields, CodeAsksForPrefabsByName) {
     EXPECT_EQ(w.world.prefab("broken"), nullptr);
     EXPECT_EQ(w.world.prefab("nothing-here"), nullptr);
     EXPECT_EQ(w.world.prefab("../secret"), nullptr);
-    EXPECT_EQ(w.world.prefab("\xff"), nullptr); // not even text: refused, not thrown
+    EXPECT_EQ(w.world.prefab("\xff"), nullptr);                // not even text: refused, not thrown
     EXPECT_EQ(w.world.scene()->templates().size(), templates); // nothing half-built stays behind
     EXPECT_THAT(w.log(), Contains(HasSubstr("broken.json:4:51: object \"broken\" AllKinds.target: no object with id")));
     EXPECT_THAT(w.log(), Contains(HasSubstr("no prefab named \"nothing-here\"")));
@@ -553,7 +553,8 @@ TEST(SceneLoaderErrors, BadFieldIsRejectedWithPositionIdAndField) {
         {R"("other": "@a")", 2, 71, "AllKinds.other: object \"@a\" has no OtherComp"},
         {R"("other": "@a/OtherComp")", 2, 71, "AllKinds.other: object \"a\" has no OtherComp"},
         {R"("other": "@b/Nope")", 2, 71, "AllKinds.other: no component type \"Nope\""},
-        {R"("other": "@b/Listener")", 2, 71, "AllKinds.other: a Listener does not fit this field, which wants OtherComp"},
+        {R"("other": "@b/Listener")", 2, 71,
+         "AllKinds.other: a Listener does not fit this field, which wants OtherComp"},
         {R"("sound": "sound:nope")", 2, 71, "AllKinds.sound: no sound named \"nope\" under content/sounds"},
         {R"("sound": "beep")", 2, 71, "AllKinds.sound: expected \"sound:name\", got \"beep\""},
         {R"("sound": "texture:wall")", 2, 71, "AllKinds.sound: expected \"sound:name\""},
@@ -565,7 +566,8 @@ TEST(SceneLoaderErrors, BadFieldIsRejectedWithPositionIdAndField) {
         {R"("targets": ["@b", "@nope"])", 2, 80, "AllKinds.targets: no object with id \"nope\""},
         {R"("sounds": ["sound:nope"])", 2, 73, "AllKinds.sounds: no sound named \"nope\""},
         {R"("points": [[1, 2, 3], [1]])", 2, 84, "AllKinds.points: expected [x, y, z], got a list of 1"},
-        {R"("others": ["@b/Listener"])", 2, 73, "AllKinds.others: a Listener does not fit this field, which wants OtherComp"},
+        {R"("others": ["@b/Listener"])", 2, 73,
+         "AllKinds.others: a Listener does not fit this field, which wants OtherComp"},
         {R"("onFire": {})", 2, 72, "AllKinds.onFire: expected a list of calls"},
         {R"("onFire": ["@b/Listener"])", 2, 73, "AllKinds.onFire: expected a call"},
         {R"("onFire": [{"call": "@b/Listener"}])", 2, 73,

@@ -1,4 +1,4 @@
-#include "app/input_script.hpp"
+#include "host/input/input_script.hpp"
 
 #include "host/core/json_source.hpp"
 

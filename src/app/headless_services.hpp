@@ -1,0 +1,41 @@
+#pragma once
+
+#include "host/ads/recording_ad_broker.hpp"
+#include "host/anim/anim_library.hpp"
+#include "host/audio/recording_audio.hpp"
+#include "host/input/scripted_input.hpp"
+#include "host/platform/recording_platform.hpp"
+#include "host/store/sqlite_settings_store.hpp"
+#include "host/ui/recording_gui.hpp"
+
+#include <filesystem>
+
+namespace fieldops {
+
+class World;
+
+// The services of a headless run, plugged into its world: the settings store on disk and the recording
+// backends of everything a player would see or hear. Ends the world's scene before it goes, so that the
+// scene's last hooks still find every service.
+class HeadlessServices {
+public:
+    HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script);
+    HeadlessServices(const HeadlessServices&) = delete;
+    HeadlessServices& operator=(const HeadlessServices&) = delete;
+    ~HeadlessServices();
+
+    SqliteSettingsStore& store() { return store_; }
+    ScriptedInput& input() { return input_; }
+
+private:
+    World& world_;
+    SqliteSettingsStore store_;
+    AnimLibrary anim_;
+    RecordingAudio audio_;
+    RecordingAdBroker ads_;
+    RecordingPlatform platform_;
+    RecordingGui gui_;
+    ScriptedInput input_;
+};
+
+} // namespace fieldops

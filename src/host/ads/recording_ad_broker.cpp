@@ -1,0 +1,32 @@
+#include "host/ads/recording_ad_broker.hpp"
+
+#include "host/core/world.hpp"
+
+namespace fieldops {
+
+RecordingAdBroker::RecordingAdBroker(World& world, Clock clock, double cap_seconds)
+    : world_(&world), clock_(std::move(clock)), cap_(cap_seconds) {
+    if (!clock_) clock_ = [w = world_] { return w->clock().real_time(); };
+}
+
+RecordingAdBroker::~RecordingAdBroker() {
+    if (world_->service<AdBroker>() == this) world_->provide<AdBroker>(nullptr);
+}
+
+void RecordingAdBroker::initialize() { initialized_ = true; }
+
+void RecordingAdBroker::show_interstitial() {
+    // A scene that asks before the menu set the broker up still gets its ad: the set-up is done here,
+    // once, with a line for whoever wired the scenes.
+    if (!initialized_) {
+        world_->log().runtime("ad broker used before initialize(); initialising it now");
+        initialize();
+    }
+    const double now = clock_();
+    if (last_shown_ && now - *last_shown_ < cap_) return;
+    last_shown_ = now;
+    ++shown_;
+    world_->trace().event("ad", "interstitial");
+}
+
+} // namespace fieldops

@@ -1,0 +1,125 @@
+#include "host/input/scripted_input.hpp"
+
+#include "host/core/scene_object.hpp"
+#include "host/core/world.hpp"
+#include "host/ui/push_button.hpp"
+#include "host/ui/slider.hpp"
+
+#include <algorithm>
+
+namespace fieldops {
+
+namespace {
+
+constexpr double kTimeSlack = 1e-9; // s: 0.1 + 0.2 steps reach 0.3
+
+long long due_frame(const InputEvent& e) { return std::max(*e.frame, 0LL); }
+
+} // namespace
+
+ScriptedInput::ScriptedInput(World& world, InputScript script, InputBindings bindings, RealClock real_time)
+    : world_(&world), script_(std::move(script)), bindings_(std::move(bindings)), real_time_(std::move(real_time)) {
+    if (!real_time_) real_time_ = [w = world_] { return w->clock().real_time(); };
+    for (std::size_t i = 0; i < script_.events.size(); ++i) {
+        const InputEvent& e = script_.events[i];
+        if (e.frame) by_frame_.push_back(i);
+        else if (e.time) by_time_.push_back(i);
+        else ++played_; // never due
+    }
+    const auto& events = script_.events;
+    std::stable_sort(by_frame_.begin(), by_frame_.end(),
+                     [&](std::size_t a, std::size_t b) { return due_frame(events[a]) < due_frame(events[b]); });
+    std::stable_sort(by_time_.begin(), by_time_.end(),
+                     [&](std::size_t a, std::size_t b) { return *events[a].time < *events[b].time; });
+    due_now_.reserve(script_.events.size());
+}
+
+void ScriptedInput::begin_frame() {
+    was_held_ = held_;
+    named_was_held_ = named_held_;
+    for (const std::string& name : tap_releases_) set_held(name, false);
+    tap_releases_.clear();
+
+    due_now_.clear();
+    while (next_frame_event_ < by_frame_.size() && due(script_.events[by_frame_[next_frame_event_]]))
+        due_now_.push_back(by_frame_[next_frame_event_++]);
+    while (next_time_event_ < by_time_.size() && due(script_.events[by_time_[next_time_event_]]))
+        due_now_.push_back(by_time_[next_time_event_++]);
+    // Events due together play in the order the script lists them.
+    std::sort(due_now_.begin(), due_now_.end());
+    for (std::size_t i : due_now_) apply(script_.events[i]);
+    played_ += due_now_.size();
+}
+
+bool ScriptedInput::due(const InputEvent& e) const {
+    if (e.frame) return static_cast<long long>(world_->frame()) >= due_frame(e);
+    return real_time_() + kTimeSlack >= *e.time;
+}
+
+void ScriptedInput::apply(const InputEvent& e) {
+    const float value = e.values.empty() ? 0.0f : e.values[0];
+    if (e.action == "press") {
+        set_held(e.name, true);
+    } else if (e.action == "release") {
+        set_held(e.name, false);
+    } else if (e.action == "tap") {
+        set_held(e.name, true);
+        tap_releases_.push_back(e.name);
+    } else if (e.action == "axis") {
+        axes_[e.name] = value;
+    } else if (e.action == "move" && e.values.size() == 2) {
+        axes_[std::string(axes::kMoveX)] = e.values[0];
+        axes_[std::string(axes::kMoveZ)] = e.values[1];
+    } else if (e.action == "look" && e.values.size() == 2) {
+        axes_[std::string(axes::kLookYaw)] = e.values[0];
+        axes_[std::string(axes::kLookPitch)] = e.values[1];
+    } else if (e.action == "click") {
+        if (SceneObject* o = world_->find_path(e.name))
+            if (auto* button = o->get_component<PushButton>()) button->click();
+    } else if (e.action == "slider") {
+        if (SceneObject* o = world_->find_path(e.name))
+            if (auto* slider = o->get_component<Slider>()) slider->drag_to(value);
+    }
+}
+
+void ScriptedInput::set_held(std::string_view name, bool down) {
+    if (const std::optional<Key> key = key_from_name(name)) {
+        held_.set(index(*key), down);
+    } else if (down) {
+        named_held_.emplace(name);
+    } else if (const auto it = named_held_.find(name); it != named_held_.end()) {
+        named_held_.erase(it);
+    }
+}
+
+bool ScriptedInput::held(std::string_view name, const Keys& keys, const Names& named) const {
+    if (named.contains(name)) return true;
+    if (const std::vector<Key>* bound = bindings_.button(name))
+        for (Key k : *bound)
+            if (keys.test(index(k))) return true;
+    return false;
+}
+
+float ScriptedInput::axis(std::string_view name) const {
+    const auto it = axes_.find(name);
+    const float set = it == axes_.end() ? 0.0f : it->second;
+    const AxisKeys* bound = bindings_.axis(name);
+    if (bound == nullptr) return set;
+    auto any = [&](const std::vector<Key>& ks) {
+        return std::any_of(ks.begin(), ks.end(), [&](Key k) { return held_.test(index(k)); });
+    };
+    const float keys = (any(bound->positive) ? 1.0f : 0.0f) - (any(bound->negative) ? 1.0f : 0.0f);
+    return std::clamp(set + keys, -1.0f, 1.0f);
+}
+
+bool ScriptedInput::mouse_held(int button) const {
+    const std::optional<Key> k = mouse_key(button);
+    return k && key_held(*k);
+}
+
+bool ScriptedInput::mouse_down(int button) const {
+    const std::optional<Key> k = mouse_key(button);
+    return k && key_down(*k);
+}
+
+} // namespace fieldops

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "host/core/physics_slot.hpp"
+#include "host/input/input_bindings.hpp"
+#include "host/input/input_layer.hpp"
+#include "host/input/input_script.hpp"
+
+#include <bitset>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fieldops {
+
+class World;
+
+// The input backend of headless runs and tests: plays an input script. At the start of each frame it takes
+// the events due (by frame number, or by real seconds since the start), in script order:
+// - press / release / tap a key or mouse button by its name ("Escape", "Mouse1"), or a named button
+//   ("Use") directly; a tap is down this frame and up the next;
+// - axis, move [x, z] (Move X, Move Z) and look [yaw, pitch] (Look Yaw, Look Pitch) set values that stay
+//   until the next event for them;
+// - click / slider reach a PushButton or Slider by object path as a player would: a hidden, disabled or
+//   locked widget ignores them, quietly.
+// Install it with both world.add_service() and world.provide<InputLayer>().
+class ScriptedInput final : public InputLayer, public FrameService {
+public:
+    // Real seconds since the start of the run; by default the world clock's real time.
+    using RealClock = std::function<double()>;
+
+    ScriptedInput(World& world, InputScript script, InputBindings bindings = InputBindings::defaults(),
+                  RealClock real_time = {});
+
+    bool button_held(std::string_view name) const override { return held(name, held_, named_held_); }
+    bool button_down(std::string_view name) const override {
+        return held(name, held_, named_held_) && !held(name, was_held_, named_was_held_);
+    }
+    // A key-bound axis stays within [-1, 1]; the mouse axes do not.
+    float axis(std::string_view name) const override;
+    bool key_held(Key key) const override { return held_.test(index(key)); }
+    bool key_down(Key key) const override { return held_.test(index(key)) && !was_held_.test(index(key)); }
+    bool mouse_held(int button) const override;
+    bool mouse_down(int button) const override;
+
+    bool cursor_locked() const override { return cursor_locked_; }
+    void set_cursor_locked(bool locked) override { cursor_locked_ = locked; }
+    bool cursor_visible() const override { return cursor_visible_; }
+    void set_cursor_visible(bool visible) override { cursor_visible_ = visible; }
+
+    void begin_frame() override;
+    // Every event of the script has been played.
+    bool finished() const { return played_ == script_.events.size(); }
+
+private:
+    using Keys = std::bitset<static_cast<std::size_t>(Key::Count)>;
+    using Names = std::set<std::string, std::less<>>;
+
+    static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
+    bool held(std::string_view name, const Keys& keys, const Names& named) const;
+    bool due(const InputEvent& e) const;
+    void apply(const InputEvent& e);
+    void set_held(std::string_view name, bool down);
+
+    World* world_;
+    InputScript script_;
+    InputBindings bindings_;
+    RealClock real_time_;
+    // Event indices in due order, one list per kind of timing, each played from its cursor.
+    std::vector<std::size_t> by_frame_;
+    std::vector<std::size_t> by_time_;
+    std::size_t next_frame_event_ = 0;
+    std::size_t next_time_event_ = 0;
+    std::size_t played_ = 0;
+    std::vector<std::size_t> due_now_;
+
+    Keys held_;
+    Keys was_held_; // in the previous frame
+    Names named_held_;
+    Names named_was_held_;
+    std::vector<std::string> tap_releases_; // taps of the last frame, let go at the start of this one
+    std::map<std::string, float, std::less<>> axes_;
+    bool cursor_locked_ = false;
+    bool cursor_visible_ = true;
+};
+
+} // namespace fieldops

@@ -1,0 +1,365 @@
+#include "host/store/sqlite_settings_store.hpp"
+
+#include "host/core/format.hpp"
+#include "host/core/log.hpp"
+#include "host/core/trace.hpp"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace fieldops {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks the file as ours in its header, so another program's database is never taken for an empty store.
+constexpr int kApplicationId = 0x464f5053; // "FOPS"
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 1000; // another instance's write is a few milliseconds
+
+// The value column has no declared type, so SQLite keeps each value's own kind: an integer stays an
+// integer and a float stays a float, even 3.0.
+constexpr const char* kCreateSchema = "BEGIN;"
+                                      "CREATE TABLE settings ("
+                                      "  key TEXT PRIMARY KEY NOT NULL,"
+                                      "  value NOT NULL CHECK (typeof(value) IN ('integer', 'real'))"
+                                      ") WITHOUT ROWID;"
+                                      "PRAGMA application_id = 1179603027;"
+                                      "PRAGMA user_version = 1;"
+                                      "COMMIT;";
+static_assert(kApplicationId == 1179603027);
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+    int prepare_rc() const { return rc_; }
+    int step() { return sqlite3_step(stmt_); }
+    sqlite3_stmt* get() const { return stmt_; }
+    sqlite3_stmt* release() { return std::exchange(stmt_, nullptr); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_;
+};
+
+bool is_damage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string utc_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    return text;
+}
+
+// A folder created for the store must itself survive a power cut: its entry lives in its parent.
+void sync_directory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void create_parent_folders(const fs::path& file) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path dir = file.parent_path(); !dir.empty() && !fs::exists(dir, ec); dir = dir.parent_path()) {
+        missing.push_back(dir);
+        if (dir == dir.parent_path()) break;
+    }
+    if (missing.empty() || !fs::create_directories(missing.front(), ec)) return;
+    for (const fs::path& dir : missing) sync_directory(dir.parent_path().empty() ? "." : dir.parent_path());
+}
+
+} // namespace
+
+fs::path default_data_dir() {
+    // Relative XDG paths are invalid by that convention and are ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "fieldops";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
+    }
+    if (!home || !*home) return fs::path("fieldops");
+    return fs::path(home) / ".local" / "share" / "fieldops";
+}
+
+// How one attempt at opening the file ended.
+struct SqliteSettingsStore::OpenResult {
+    enum Status { Ok, Damaged, Unavailable } status = Ok;
+    std::string reason;
+    bool keep_values = false;
+    sqlite3* db = nullptr; // a damaged file still open, for the caller to close
+};
+
+SqliteSettingsStore::SqliteSettingsStore(fs::path file, Log& log, Trace* trace)
+    : file_(std::move(file)), log_(&log), trace_(trace) {
+    open();
+}
+
+SqliteSettingsStore::~SqliteSettingsStore() { close(); }
+
+void SqliteSettingsStore::open() {
+    const std::string where = "settings store: " + file_.string();
+    OpenResult r = try_open();
+    if (r.status == OpenResult::Damaged) {
+        const std::string damaged_reason = r.reason;
+        // Two damaged files in one second must not overwrite each other.
+        const std::string base = file_.string() + ".damaged-" + utc_stamp();
+        std::string aside = base;
+        std::error_code ec;
+        for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n)
+            aside = base + "." + std::to_string(n);
+        fs::rename(file_, aside, ec);
+        if (!ec) {
+            // A stale log left beside a fresh file would be replayed into it.
+            std::error_code side_ec;
+            for (const char* suffix : {"-wal", "-shm"}) {
+                const fs::path side = file_.string() + suffix;
+                if (fs::exists(side, side_ec)) fs::rename(side, aside + suffix, side_ec);
+            }
+        }
+        sqlite3_close_v2(r.db);
+        if (ec) {
+            log_->runtime(where + " is damaged (" + damaged_reason + ") and cannot be moved aside (" + ec.message() +
+                          "); settings are kept in memory only");
+            return;
+        }
+        r = try_open();
+        if (r.status == OpenResult::Ok) {
+            log_->runtime(where + " is damaged (" + damaged_reason + "); moved aside to " +
+                          fs::path(aside).filename().string() + ", starting empty");
+            return;
+        }
+        log_->runtime(where + " is damaged (" + damaged_reason + "), moved aside to " +
+                      fs::path(aside).filename().string() + ", and a new file cannot be created (" + r.reason +
+                      "); settings are kept in memory only");
+        return;
+    }
+    if (r.status == OpenResult::Unavailable)
+        log_->runtime(where + " cannot be written (" + r.reason + "); settings are kept in memory only");
+}
+
+SqliteSettingsStore::OpenResult SqliteSettingsStore::try_open() {
+    close();
+    create_parent_folders(file_);
+    std::error_code ec;
+    const bool existed = fs::exists(file_, ec);
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        OpenResult r{existed ? OpenResult::Damaged : OpenResult::Unavailable,
+                     db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+        if (existed) r.reason = "unreadable: " + r.reason;
+        sqlite3_close_v2(db);
+        return r;
+    }
+    OpenResult r = load(db);
+    if (r.status != OpenResult::Ok) {
+        if (!r.keep_values) values_.clear();
+        sqlite3_finalize(std::exchange(upsert_, nullptr));
+        sqlite3_finalize(std::exchange(delete_all_, nullptr));
+        // Closing would delete the side files of a damaged file; it is closed once they are moved aside.
+        if (r.status == OpenResult::Damaged) r.db = db;
+        else sqlite3_close_v2(db);
+        return r;
+    }
+    db_ = db;
+    return r;
+}
+
+SqliteSettingsStore::OpenResult SqliteSettingsStore::load(sqlite3* db) {
+    const auto failed = [db](int rc, std::string what) {
+        what += ": ";
+        what += sqlite3_errmsg(db);
+        return OpenResult{is_damage(rc) ? OpenResult::Damaged : OpenResult::Unavailable, std::move(what)};
+    };
+    const auto damaged = [](std::string what) { return OpenResult{OpenResult::Damaged, std::move(what)}; };
+
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A file the user may not write still gives this run its values.
+    const bool read_only = sqlite3_db_readonly(db, "main") == 1;
+
+    const auto single_int = [db](const char* sql, long long& out) {
+        Statement s(db, sql);
+        if (s.prepare_rc() != SQLITE_OK) return s.prepare_rc();
+        const int rc = s.step();
+        if (rc != SQLITE_ROW) return rc;
+        out = sqlite3_column_int64(s.get(), 0);
+        return SQLITE_OK;
+    };
+    {
+        Statement check(db, "PRAGMA integrity_check");
+        if (check.prepare_rc() != SQLITE_OK) return failed(check.prepare_rc(), "integrity check");
+        const int rc = check.step();
+        if (rc != SQLITE_ROW) return failed(rc, "integrity check");
+        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (!verdict || std::string_view(verdict) != "ok")
+            return damaged(std::string("integrity check: ") + (verdict ? verdict : "no answer"));
+    }
+    long long application_id = 0;
+    long long version = 0;
+    long long objects = 0;
+    if (const int rc = single_int("PRAGMA application_id", application_id); rc != SQLITE_OK)
+        return failed(rc, "header");
+    if (const int rc = single_int("PRAGMA user_version", version); rc != SQLITE_OK) return failed(rc, "header");
+    if (const int rc = single_int("SELECT count(*) FROM sqlite_master", objects); rc != SQLITE_OK)
+        return failed(rc, "schema");
+
+    // A new file, or one whose creation a crash cut short: nothing of it was committed.
+    const bool fresh = application_id == 0 && objects == 0;
+    if (!fresh && application_id != kApplicationId) return damaged("not a settings database");
+    if (!fresh && version != kSchemaVersion) return damaged("unknown schema version " + std::to_string(version));
+    if (read_only && fresh) return OpenResult{OpenResult::Unavailable, "read-only file"};
+
+    // Switched on only once the file is known to be ours, so a foreign one is moved aside untouched.
+    // Each commit is synced to the log before it returns; the log survives the process and the machine.
+    if (!read_only) {
+        Statement wal(db, "PRAGMA journal_mode = WAL");
+        if (wal.prepare_rc() != SQLITE_OK) return failed(wal.prepare_rc(), "journal mode");
+        const int step = wal.step();
+        if (step != SQLITE_ROW) return failed(step, "journal mode");
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
+        if (!mode || std::string_view(mode) != "wal") return OpenResult{OpenResult::Unavailable, "no write-ahead log"};
+    }
+    if (const int rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return failed(rc, "synchronous");
+
+    if (fresh) {
+        if (const int rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            OpenResult r = failed(rc, "creating the table");
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return r;
+        }
+    }
+
+    {
+        Statement rows(db, "SELECT key, value FROM settings");
+        if (rows.prepare_rc() != SQLITE_OK) return damaged(std::string("no settings table: ") + sqlite3_errmsg(db));
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            sqlite3_stmt* s = rows.get();
+            if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return damaged("a key that is not text");
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+            switch (sqlite3_column_type(s, 1)) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                    return damaged("integer out of range under " + key);
+                values_.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
+                break;
+            }
+            case SQLITE_FLOAT:
+                values_.insert_or_assign(std::move(key), Value(static_cast<float>(sqlite3_column_double(s, 1))));
+                break;
+            default: return damaged("a value that is not a number under " + key);
+            }
+        }
+        if (rc != SQLITE_DONE) return failed(rc, "reading");
+    }
+    if (read_only) return OpenResult{OpenResult::Unavailable, "read-only file, its values are used", true};
+
+    Statement upsert(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+    if (upsert.prepare_rc() != SQLITE_OK) return damaged(std::string("settings table: ") + sqlite3_errmsg(db));
+    Statement clear(db, "DELETE FROM settings");
+    if (clear.prepare_rc() != SQLITE_OK) return damaged(std::string("settings table: ") + sqlite3_errmsg(db));
+    upsert_ = upsert.release();
+    delete_all_ = clear.release();
+    return {};
+}
+
+void SqliteSettingsStore::close() {
+    sqlite3_finalize(std::exchange(upsert_, nullptr));
+    sqlite3_finalize(std::exchange(delete_all_, nullptr));
+    // The last connection to close folds the log back into the file.
+    sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
+bool SqliteSettingsStore::has_key(std::string_view key) const { return values_.contains(key); }
+
+int SqliteSettingsStore::get_int(std::string_view key, int fallback) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : fallback;
+}
+
+float SqliteSettingsStore::get_float(std::string_view key, float fallback) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const float* v = std::get_if<float>(&it->second);
+    return v ? *v : fallback;
+}
+
+void SqliteSettingsStore::set_int(std::string_view key, int value) { set(key, Value(value)); }
+
+void SqliteSettingsStore::set_float(std::string_view key, float value) {
+    if (std::isnan(value)) return;
+    set(key, Value(value));
+}
+
+void SqliteSettingsStore::set(std::string_view key, Value value) {
+    const auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;
+
+    if (db_) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (const int* i = std::get_if<int>(&value)) sqlite3_bind_int64(upsert_, 2, *i);
+        else sqlite3_bind_double(upsert_, 2, static_cast<double>(std::get<float>(value)));
+        // Autocommit: the statement is its own transaction, synced before step returns.
+        const int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) write_failed(key);
+    }
+    if (it != values_.end()) it->second = value;
+    else values_.emplace(std::string(key), value);
+
+    if (trace_ && trace_->enabled()) {
+        std::string details(key);
+        details += ' ';
+        if (const int* i = std::get_if<int>(&value)) details += format_int(*i);
+        else details += format_float3(std::get<float>(value));
+        trace_->event("store", details);
+    }
+}
+
+// Not traced key by key: the trace shows values being set, and a reset sets none.
+void SqliteSettingsStore::delete_all() {
+    values_.clear();
+    if (!db_) return;
+    const int rc = sqlite3_step(delete_all_);
+    sqlite3_reset(delete_all_);
+    if (rc != SQLITE_DONE) write_failed("all keys");
+}
+
+// The run goes on with the value in memory; one line is enough to explain settings lost later.
+void SqliteSettingsStore::write_failed(std::string_view what) {
+    if (write_failure_logged_) return;
+    write_failure_logged_ = true;
+    log_->runtime("settings store: cannot write " + std::string(what) + " to " + file_.string() + " (" +
+                  sqlite3_errmsg(db_) + "); later changes may be lost");
+}
+
+} // namespace fieldops
