@@ -4,9 +4,14 @@
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fieldops {
+
+namespace {
+constexpr double kMaxPasses = 1000; // per event and frame
+} // namespace
 
 void AnimComponent::report_once(const std::string& what) const {
     if (reported_.insert(what).second) world().log().runtime(class_name() + " on " + owner().path() + ": " + what);
@@ -49,7 +54,8 @@ void MotionPlayback::advance(float dt, AnimComponent& self, unsigned effects) {
         if ((effects & kEvents) == 0) break;
         if (m.loop) {
             // Each crossing of at + k for a whole k is one more pass over the event.
-            const double times = std::floor(time_ - e.at) - std::floor(before - e.at);
+            // Held to a bound: a length far below the step would otherwise pass an event without end.
+            const double times = std::min(std::floor(time_ - e.at) - std::floor(before - e.at), kMaxPasses);
             for (double i = 0; i < times && run == run_; ++i) self.fire_event(e.call);
         } else if (before < e.at && e.at <= time_) {
             self.fire_event(e.call);

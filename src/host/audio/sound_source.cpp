@@ -39,14 +39,15 @@ VoiceSettings SoundSource::settings() const {
 
 void SoundSource::play() {
     AudioService* a = audio();
-    if (a == nullptr) return;
+    // A source that is off is never deactivated again, so nothing would stop what it started.
+    if (a == nullptr || !active_and_enabled()) return;
     a->stop_voice(voice_);
     voice_ = a->start_voice(clip, owner().path(), transform().position(), settings());
 }
 
 void SoundSource::play_one_shot(const SoundRef& one_shot, float volume_scale) {
     AudioService* a = audio();
-    if (a == nullptr || one_shot.empty()) return;
+    if (a == nullptr || one_shot.empty() || !active_and_enabled()) return;
     std::erase_if(one_shots_, [a](VoiceId v) { return !a->voice_playing(v); });
     VoiceSettings s = settings();
     s.volume = volume * volume_scale;

@@ -40,13 +40,15 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
             continue;
         }
         InputEvent ev;
-        if (e.contains("frame") && e["frame"].is_number_integer() && e["frame"].get<long long>() >= 0) {
+        // Bounded like the run lengths of the command line, so a frame count never overflows.
+        if (e.contains("frame") && e["frame"].is_number_integer() && e["frame"].get<long long>() >= 0 &&
+            e["frame"].get<long long>() <= 1000000000000LL) {
             ev.frame = e["frame"].get<long long>();
         } else if (e.contains("time") && e["time"].is_number() && e["time"].get<double>() >= 0 &&
                    e["time"].get<double>() <= 1e8) {
             ev.time = e["time"].get<double>();
         } else {
-            problem(at, "an event needs \"frame\" (a frame number) or \"time\" (seconds, up to 1e8)");
+            problem(at, "an event needs \"frame\" (a frame number, up to 1e12) or \"time\" (seconds, up to 1e8)");
         }
         int actions = 0;
         for (const auto& [key, value] : e.items()) {
