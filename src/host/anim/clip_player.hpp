@@ -31,8 +31,8 @@ public:
     bool is_playing() const;
     std::vector<std::string> clip_names() const; // the clips that loaded, in list order
 
-    void Play(std::string name) { play(name); }
-    void CrossFade(std::string name) { cross_fade(name, kCrossFadeSeconds); }
+    void Play(const std::string& name) { play(name); }
+    void CrossFade(const std::string& name) { cross_fade(name, kCrossFadeSeconds); }
     void Stop() { stop(); }
 
 protected:

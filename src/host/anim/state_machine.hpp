@@ -35,8 +35,8 @@ public:
     bool is_in_state(std::string_view state, std::size_t layer = 0) const;
     float normalized_time(std::size_t layer = 0) const;
 
-    void SetTrigger(std::string name) { set_trigger(name); }
-    void ResetTrigger(std::string name) { reset_trigger(name); }
+    void SetTrigger(const std::string& name) { set_trigger(name); }
+    void ResetTrigger(const std::string& name) { reset_trigger(name); }
 
 protected:
     void on_create() override;

@@ -12,7 +12,9 @@ std::uint32_t le32(const unsigned char* p) {
 }
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 bool is_id(const unsigned char* p, const char* id) {
-    return p[0] == id[0] && p[1] == id[1] && p[2] == id[2] && p[3] == id[3];
+    for (int i = 0; i < 4; ++i)
+        if (p[i] != static_cast<unsigned char>(id[i])) return false;
+    return true;
 }
 
 } // namespace
