@@ -4,6 +4,7 @@
 #include "host/anim/anim_library.hpp"
 #include "host/audio/recording_audio.hpp"
 #include "host/input/scripted_input.hpp"
+#include "host/physics/bullet_physics.hpp"
 #include "host/platform/recording_platform.hpp"
 #include "host/store/sqlite_settings_store.hpp"
 #include "host/ui/recording_gui.hpp"
@@ -30,6 +31,7 @@ public:
 private:
     World& world_;
     SqliteSettingsStore store_;
+    BulletPhysics physics_;
     AnimLibrary anim_;
     RecordingAudio audio_;
     RecordingAdBroker ads_;

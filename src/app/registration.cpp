@@ -5,6 +5,7 @@
 #include "host/audio/audio_components.hpp"
 #include "host/core/reflection.hpp"
 #include "host/input/input_components.hpp"
+#include "host/physics/physics_components.hpp"
 #include "host/platform/platform_components.hpp"
 #include "host/store/store_components.hpp"
 #include "host/ui/ui_components.hpp"
@@ -14,6 +15,7 @@ namespace fieldops {
 void register_game_components(Registry& registry) {
     // Platform services first; the framework and the game subsystems add their lists after them.
     register_store_components(registry);
+    register_physics_components(registry);
     register_input_components(registry);
     register_ui_components(registry);
     register_anim_components(registry);

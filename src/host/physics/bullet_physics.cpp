@@ -1,0 +1,475 @@
+#include "host/physics/bullet_physics.hpp"
+
+#include "host/core/scene.hpp"
+#include "host/core/scene_object.hpp"
+#include "host/core/transform.hpp"
+#include "host/core/world.hpp"
+#include "host/physics/collider.hpp"
+
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace fieldops {
+
+namespace {
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Rays and sweeps need an end: an unlimited one stops this far away.
+constexpr float k_far = 1.0e5f;
+
+// Everything that decides the shape; a change rebuilds the collider.
+struct ShapeKey {
+    ColliderShape shape;
+    Vec3 size;
+    float radius;
+    float height;
+    Vec3 scale;
+    bool trigger;
+    bool has_body;
+    bool kinematic;
+    float mass;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey key_of(const Collider& c) {
+    const Body* b = c.owner().get_component<Body>();
+    const bool body = b != nullptr && b->enabled();
+    return {c.shape,
+            c.size,
+            c.radius,
+            c.height,
+            glm::abs(c.transform().lossy_scale()),
+            c.trigger,
+            body,
+            body && b->kinematic,
+            body ? b->mass : 0.0f};
+}
+
+std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
+    const Vec3 s = k.scale;
+    switch (k.shape) {
+    case ColliderShape::Sphere: return std::make_unique<btSphereShape>(k.radius * std::max({s.x, s.y, s.z}));
+    case ColliderShape::Capsule: {
+        const float r = k.radius * std::max(s.x, s.z);
+        const float h = std::max(k.height * s.y, 2.0f * r);
+        return std::make_unique<btCapsuleShape>(r, h - 2.0f * r);
+    }
+    case ColliderShape::Box:
+    case ColliderShape::Mesh: break;
+    }
+    return std::make_unique<btBoxShape>(bt(glm::abs(k.size * s) * 0.5f));
+}
+
+} // namespace
+
+struct BulletPhysics::Entry {
+    Collider* collider = nullptr;
+    SceneObject* body_object = nullptr;
+    Body* body = nullptr; // set for a dynamic or kinematic body on the collider's own object
+    ShapeKey key{};
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    bool seen = false;
+    Vec3 written_position{0.0f}; // the pose a dynamic body last wrote, to tell a teleport by game code
+    Quat written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 written_velocity{0.0f};
+    bool dynamic() const { return body != nullptr && !key.kinematic && key.mass > 0.0f; }
+};
+
+namespace {
+BulletPhysics::Entry* entry_of(const btCollisionObject* o) {
+    return static_cast<BulletPhysics::Entry*>(o->getUserPointer());
+}
+} // namespace
+
+struct BulletPhysics::Bullet {
+    struct Filter final : btOverlapFilterCallback {
+        const BulletPhysics* owner = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            const auto* a = entry_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
+            const auto* b = entry_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
+            return a != nullptr && b != nullptr && owner->may_touch(*a, *b);
+        }
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+};
+
+BulletPhysics::BulletPhysics(World& world) : world_(&world), bullet_(std::make_unique<Bullet>()) {
+    layer_matrix_.fill(~0u);
+    bullet_->filter.owner = this;
+    bullet_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&bullet_->filter);
+    bullet_->world.setGravity(bt(gravity_));
+}
+
+BulletPhysics::~BulletPhysics() { clear(); }
+
+void BulletPhysics::clear() {
+    for (auto& [c, e] : entries_) bullet_->world.removeCollisionObject(e->object.get());
+    entries_.clear();
+    touching_.clear();
+    events_.clear();
+    // Ignored pairs stay: ids are never reused, and a pair may be ignored before the scene is announced.
+}
+
+void BulletPhysics::scene_changed() {
+    clear();
+    scene_ = world_->scene();
+    gravity_ = Vec3(0.0f, -9.81f, 0.0f);
+    if (scene_ != nullptr) {
+        const Json& g = scene_->settings().value("gravity", Json());
+        if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number())
+            gravity_ = Vec3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
+    }
+    bullet_->world.setGravity(bt(gravity_));
+}
+
+bool BulletPhysics::may_touch(const Entry& a, const Entry& b) const {
+    if (&a == &b) return false;
+    if (!layers_collide(a.collider->owner().layer(), b.collider->owner().layer())) return false;
+    const auto ia = a.collider->physics_id_, ib = b.collider->physics_id_;
+    return !ignored_.contains({std::min(ia, ib), std::max(ia, ib)});
+}
+
+void BulletPhysics::set_layer_collision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    if (collide) {
+        layer_matrix_[a] |= 1u << b;
+        layer_matrix_[b] |= 1u << a;
+    } else {
+        layer_matrix_[a] &= ~(1u << b);
+        layer_matrix_[b] &= ~(1u << a);
+    }
+    // Pairs already found by the broadphase keep colliding unless flushed.
+    for (auto& [c, e] : entries_) bullet_->world.refreshBroadphaseProxy(e->object.get());
+}
+
+bool BulletPhysics::layers_collide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (layer_matrix_[a] >> b & 1u) != 0;
+}
+
+void BulletPhysics::ignore_collision(Collider& a, Collider& b, bool ignore) {
+    // Ids are handed out here too, so a pair can be ignored before its first step.
+    for (Collider* c : {&a, &b})
+        if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
+    const PairKey k{std::min(a.physics_id_, b.physics_id_), std::max(a.physics_id_, b.physics_id_)};
+    if (ignore) ignored_.insert(k);
+    else ignored_.erase(k);
+    for (Collider* c : {&a, &b})
+        if (auto it = entries_.find(c); it != entries_.end())
+            bullet_->world.refreshBroadphaseProxy(it->second->object.get());
+}
+
+void BulletPhysics::create_entry(Collider& c) {
+    if (c.physics_id_ == 0) c.physics_id_ = next_id_++;
+    auto e = std::make_unique<Entry>();
+    e->collider = &c;
+    e->key = key_of(c);
+    e->shape = make_shape(e->key);
+    if (const Body* b = c.owner().get_component_in_parent<Body>(); b != nullptr && b->enabled())
+        e->body_object = &b->owner();
+    if (e->key.has_body) e->body = c.owner().get_component<Body>();
+
+    if (e->body != nullptr) {
+        const float mass = e->dynamic() ? e->key.mass : 0.0f;
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0.0f) e->shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, e->shape.get(), inertia);
+        auto rb = std::make_unique<btRigidBody>(info);
+        if (!e->dynamic()) {
+            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb->setActivationState(DISABLE_DEACTIVATION);
+        }
+        e->object = std::move(rb);
+    } else {
+        e->object = std::make_unique<btCollisionObject>();
+        e->object->setCollisionShape(e->shape.get());
+        e->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    if (c.trigger)
+        e->object->setCollisionFlags(e->object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    e->object->setUserPointer(e.get());
+    place(*e);
+
+    if (auto* rb = btRigidBody::upcast(e->object.get()); rb != nullptr) {
+        bullet_->world.addRigidBody(rb);
+        if (e->dynamic()) {
+            const Body& b = *e->body;
+            if (!b.gravity) {
+                rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+                rb->setGravity(btVector3(0, 0, 0));
+            }
+            if (b.freezeRotation) rb->setAngularFactor(0.0f);
+            rb->setLinearVelocity(bt(b.velocity));
+            e->written_velocity = b.velocity;
+            rb->setActivationState(DISABLE_DEACTIVATION);
+        }
+    } else {
+        bullet_->world.addCollisionObject(e->object.get());
+    }
+    entries_[&c] = std::move(e);
+}
+
+// The object's pose, with the collider's centre offset (scaled and rotated with it).
+void BulletPhysics::place(Entry& e) {
+    const Transform& t = e.collider->transform();
+    const Vec3 p = t.position(), r_center = t.rotation() * (e.collider->center * t.lossy_scale());
+    const Quat r = t.rotation();
+    const btTransform pose(bt(r), bt(p + r_center));
+    e.object->setWorldTransform(pose);
+    if (auto* rb = btRigidBody::upcast(e.object.get()); rb != nullptr) {
+        rb->setInterpolationWorldTransform(pose);
+        if (e.dynamic()) {
+            e.written_position = p;
+            e.written_rotation = r;
+        }
+    }
+}
+
+void BulletPhysics::remove_entry(Collider* c) {
+    const auto it = entries_.find(c);
+    if (it == entries_.end()) return;
+    bullet_->world.removeCollisionObject(it->second->object.get());
+    entries_.erase(it);
+}
+
+void BulletPhysics::sync() {
+    if (world_->scene() != scene_) scene_changed();
+    if (scene_ == nullptr) return;
+    for (auto& [c, e] : entries_) e->seen = false;
+    scene_->for_each_in_order([&](SceneObject& o) {
+        if (!o.active_in_hierarchy() || o.is_template()) return;
+        for (Collider* c : o.get_components<Collider>()) {
+            if (!c->enabled()) continue;
+            auto it = entries_.find(c);
+            if (it != entries_.end() && !(it->second->key == key_of(*c))) {
+                remove_entry(c);
+                it = entries_.end();
+            }
+            if (it == entries_.end()) {
+                create_entry(*c);
+                it = entries_.find(c);
+            } else {
+                Entry& e = *it->second;
+                const Transform& t = c->transform();
+                // A dynamic body owns its pose unless game code moved the object since the last write.
+                if (!e.dynamic() || t.position() != e.written_position || t.rotation() != e.written_rotation) place(e);
+                // Likewise its velocity, when game code set the field.
+                if (e.dynamic() && e.body->velocity != e.written_velocity)
+                    btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
+            }
+            it->second->seen = true;
+        }
+    });
+    std::vector<Collider*> gone;
+    for (auto& [c, e] : entries_)
+        if (!e->seen) gone.push_back(c);
+    for (Collider* c : gone) remove_entry(c);
+    bullet_->world.updateAabbs();
+}
+
+void BulletPhysics::write_back() {
+    for (auto& [c, e] : entries_) {
+        if (!e->dynamic()) continue;
+        auto* rb = btRigidBody::upcast(e->object.get());
+        const btTransform& pose = rb->getWorldTransform();
+        const Quat r = quat(pose.getRotation());
+        Transform& t = c->transform();
+        const Vec3 offset = r * (c->center * t.lossy_scale());
+        t.set_position_and_rotation(vec(pose.getOrigin()) - offset, r);
+        e->written_position = t.position();
+        e->written_rotation = t.rotation();
+        e->body->velocity = vec(rb->getLinearVelocity());
+        e->written_velocity = e->body->velocity;
+    }
+}
+
+void BulletPhysics::find_trigger_contacts() {
+    struct Probe final : btCollisionWorld::ContactResultCallback {
+        const BulletPhysics* owner;
+        const Entry* self;
+        std::set<const Entry*> touching;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* other = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return other != nullptr && owner->may_touch(*self, *other);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            // Reported points within the margin do not count: the shapes must really overlap.
+            if (cp.getDistance() > 0.0f) return 0;
+            const Entry* ea = entry_of(a->getCollisionObject());
+            const Entry* eb = entry_of(b->getCollisionObject());
+            touching.insert(ea == self ? eb : ea);
+            return 0;
+        }
+    };
+
+    std::map<PairKey, Contact> now;
+    for (auto& [c, e] : entries_) {
+        if (!c->trigger) continue;
+        Probe probe;
+        probe.owner = this;
+        probe.self = e.get();
+        bullet_->world.contactTest(e->object.get(), probe);
+        for (const Entry* other : probe.touching) {
+            Collider* a = c;
+            Collider* b = other->collider;
+            if (a->physics_id_ > b->physics_id_) std::swap(a, b);
+            now.emplace(PairKey{a->physics_id_, b->physics_id_}, Contact{a, b});
+        }
+    }
+
+    auto deliver = [&](TriggerPhase phase, const Contact& k) {
+        events_.push_back({phase, &k.a->owner(), k.b});
+        events_.push_back({phase, &k.b->owner(), k.a});
+    };
+    // One pass over both sorted maps keeps the order by pair, whatever the phase.
+    auto i = touching_.begin();
+    auto j = now.begin();
+    while (i != touching_.end() || j != now.end()) {
+        if (j == now.end() || (i != touching_.end() && i->first < j->first)) {
+            deliver(TriggerPhase::Exit, i->second);
+            ++i;
+        } else if (i == touching_.end() || j->first < i->first) {
+            deliver(TriggerPhase::Enter, j->second);
+            ++j;
+        } else {
+            deliver(TriggerPhase::Stay, j->second);
+            ++i;
+            ++j;
+        }
+    }
+    touching_ = std::move(now);
+}
+
+void BulletPhysics::step(float dt) {
+    sync();
+    bullet_->world.stepSimulation(dt, 0);
+    write_back();
+    find_trigger_contacts();
+}
+
+void BulletPhysics::take_trigger_events(std::vector<TriggerEvent>& out) {
+    out.insert(out.end(), events_.begin(), events_.end());
+    events_.clear();
+}
+
+void BulletPhysics::forget(SceneObject& object) {
+    std::erase_if(touching_,
+                  [&](const auto& kv) { return &kv.second.a->owner() == &object || &kv.second.b->owner() == &object; });
+    std::erase_if(events_,
+                  [&](const TriggerEvent& e) { return e.receiver == &object || &e.other->owner() == &object; });
+    for (Collider* c : object.get_components<Collider>()) remove_entry(c);
+    for (auto& [c, e] : entries_)
+        if (e->body_object == &object) e->body_object = nullptr;
+}
+
+bool BulletPhysics::query_sees(const Entry& e, LayerMask mask) const {
+    return mask.contains(e.collider->owner().layer()) && (queries_hit_triggers_ || !e.collider->trigger);
+}
+
+Hit BulletPhysics::make_hit(const Entry& e, Vec3 point, Vec3 normal, float distance) const {
+    return {e.collider, &e.collider->owner(), e.body_object, point, normal, distance};
+}
+
+std::vector<Hit> BulletPhysics::raycast_all(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask) {
+    std::vector<Hit> hits;
+    const float len = glm::length(direction);
+    if (len <= 0.0f || !(max_distance > 0.0f)) return hits;
+    sync();
+    const float reach = std::min(max_distance, k_far);
+    const Vec3 to = origin + direction / len * reach;
+
+    struct Ray final : btCollisionWorld::AllHitsRayResultCallback {
+        using AllHitsRayResultCallback::AllHitsRayResultCallback;
+        const BulletPhysics* owner = nullptr;
+        LayerMask mask;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return e != nullptr && owner->query_sees(*e, mask);
+        }
+    } ray(bt(origin), bt(to));
+    ray.owner = this;
+    ray.mask = mask;
+    bullet_->world.rayTest(bt(origin), bt(to), ray);
+    for (int k = 0; k < ray.m_collisionObjects.size(); ++k)
+        hits.push_back(make_hit(*entry_of(ray.m_collisionObjects[k]), vec(ray.m_hitPointWorld[k]),
+                                vec(ray.m_hitNormalWorld[k]), ray.m_hitFractions[k] * reach));
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+std::optional<Hit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask) {
+    std::vector<Hit> hits = raycast_all(origin, direction, max_distance, mask);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
+}
+
+std::optional<Hit> BulletPhysics::linecast(Vec3 from, Vec3 to, LayerMask mask) {
+    const float len = glm::length(to - from);
+    if (len <= 0.0f) return std::nullopt;
+    return raycast(from, to - from, len, mask);
+}
+
+std::optional<Hit> BulletPhysics::spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance,
+                                             LayerMask mask) {
+    const float len = glm::length(direction);
+    if (len <= 0.0f || !(max_distance > 0.0f) || !(radius > 0.0f)) return std::nullopt;
+    sync();
+    const float reach = std::min(max_distance, k_far);
+    const Vec3 to = origin + direction / len * reach;
+
+    struct Sweep final : btCollisionWorld::ClosestConvexResultCallback {
+        using ClosestConvexResultCallback::ClosestConvexResultCallback;
+        const BulletPhysics* owner = nullptr;
+        LayerMask mask;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return e != nullptr && owner->query_sees(*e, mask);
+        }
+    } sweep(bt(origin), bt(to));
+    sweep.owner = this;
+    sweep.mask = mask;
+    btSphereShape ball(radius);
+    const btTransform from_pose(btQuaternion::getIdentity(), bt(origin)), to_pose(btQuaternion::getIdentity(), bt(to));
+    bullet_->world.convexSweepTest(&ball, from_pose, to_pose, sweep);
+    if (!sweep.hasHit()) return std::nullopt;
+    return make_hit(*entry_of(sweep.m_hitCollisionObject), vec(sweep.m_hitPointWorld), vec(sweep.m_hitNormalWorld),
+                    sweep.m_closestHitFraction * reach);
+}
+
+std::vector<Triangle> BulletPhysics::static_triangles() {
+    sync();
+    std::vector<Triangle> out;
+    // In scene order, so that the soup (and a mesh built from it) is the same on every run.
+    std::vector<const Entry*> statics;
+    for (const auto& [c, e] : entries_)
+        if (e->body_object == nullptr && !c->trigger) statics.push_back(e.get());
+    std::sort(statics.begin(), statics.end(),
+              [](const Entry* a, const Entry* b) { return a->collider->physics_id_ < b->collider->physics_id_; });
+    for (const Entry* e : statics) {
+        btShapeHull hull(static_cast<const btConvexShape*>(e->shape.get()));
+        if (!hull.buildHull(0.0f)) continue;
+        const btTransform& pose = e->object->getWorldTransform();
+        const btVector3* v = hull.getVertexPointer();
+        const unsigned int* index = hull.getIndexPointer();
+        for (int i = 0; i + 2 < hull.numIndices(); i += 3)
+            out.push_back({vec(pose * v[index[i]]), vec(pose * v[index[i + 1]]), vec(pose * v[index[i + 2]])});
+    }
+    return out;
+}
+
+} // namespace fieldops

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "host/core/physics_slot.hpp"
+#include "host/physics/physics_service.hpp"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace fieldops {
+
+class Scene;
+class World;
+
+// The physics service on Bullet. Install it with world.set_physics(&p), world.add_service(&p) and
+// world.provide<PhysicsService>(&p); it outlives the world's scene.
+class BulletPhysics final : public PhysicsService, public PhysicsWorld, public FrameService {
+public:
+    explicit BulletPhysics(World& world);
+    ~BulletPhysics() override;
+    BulletPhysics(const BulletPhysics&) = delete;
+    BulletPhysics& operator=(const BulletPhysics&) = delete;
+
+    void step(float dt) override;
+    void take_trigger_events(std::vector<TriggerEvent>& out) override;
+    void forget(SceneObject& object) override;
+    void scene_changed() override;
+
+    // The same defaults as the interface, for callers holding the backend.
+    std::optional<Hit> raycast(Vec3 origin, Vec3 direction, float max_distance = k_unlimited,
+                               LayerMask mask = default_query_mask()) override;
+    std::vector<Hit> raycast_all(Vec3 origin, Vec3 direction, float max_distance = k_unlimited,
+                                 LayerMask mask = default_query_mask()) override;
+    std::optional<Hit> spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance = k_unlimited,
+                                  LayerMask mask = default_query_mask()) override;
+    std::optional<Hit> linecast(Vec3 from, Vec3 to, LayerMask mask = default_query_mask()) override;
+
+    void set_layer_collision(int a, int b, bool collide) override;
+    bool layers_collide(int a, int b) const override;
+    void ignore_collision(Collider& a, Collider& b, bool ignore = true) override;
+    void set_queries_hit_triggers(bool hit) override { queries_hit_triggers_ = hit; }
+    bool queries_hit_triggers() const override { return queries_hit_triggers_; }
+    Vec3 gravity() const override { return gravity_; }
+    std::vector<Triangle> static_triangles() override;
+
+    struct Entry;
+    struct Bullet;
+
+private:
+    friend struct Bullet;
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>; // collider ids, smaller first
+    struct Contact {
+        Collider* a;
+        Collider* b;
+    };
+
+    // Brings the Bullet world in line with the scene: new, changed, moved, disabled and removed colliders.
+    void sync();
+    void clear();
+    void remove_entry(Collider* c);
+    void create_entry(Collider& c);
+    void place(Entry& e);
+    void write_back();
+    void find_trigger_contacts();
+    bool may_touch(const Entry& a, const Entry& b) const;
+    bool query_sees(const Entry& e, LayerMask mask) const;
+    Hit make_hit(const Entry& e, Vec3 point, Vec3 normal, float distance) const;
+
+    World* world_;
+    std::unique_ptr<Bullet> bullet_;
+    const Scene* scene_ = nullptr;
+    Vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;
+    std::uint64_t next_id_ = 1;
+    std::array<std::uint32_t, 32> layer_matrix_;
+    std::set<PairKey> ignored_;
+    bool queries_hit_triggers_ = true;
+    std::map<PairKey, Contact> touching_; // trigger pairs overlapping after the last step
+    std::vector<TriggerEvent> events_;
+};
+
+} // namespace fieldops

@@ -1,0 +1,13 @@
+#include "host/physics/physics_components.hpp"
+
+#include "host/core/reflection.hpp"
+#include "host/physics/collider.hpp"
+
+namespace fieldops {
+
+void register_physics_components(Registry& registry) {
+    registry.add<Collider>("Collider");
+    registry.add<Body>("Body");
+}
+
+} // namespace fieldops
