@@ -1,0 +1,220 @@
+// The cost of physics on Bullet: ray queries against a level of static boxes, and one fixed step with
+// kinematic capsules passing through trigger volumes. Scenes are built in code with a seeded generator, so
+// every run measures the same level.
+
+#include "host/core/component.hpp"
+#include "host/core/reflection.hpp"
+#include "host/core/scene.hpp"
+#include "host/core/scene_object.hpp"
+#include "host/core/transform.hpp"
+#include "host/core/world.hpp"
+#include "host/physics/bullet_physics.hpp"
+#include "host/physics/collider.hpp"
+#include "host/physics/physics_components.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fieldops;
+
+constexpr double kFrameStep = 0.02;  // s: one physics step to a frame
+constexpr float kLevelSize = 200.0f; // m: the square the boxes and ray origins lie in
+constexpr int kLevelBoxes = 2000;
+constexpr float kRayLength = 50.0f;
+constexpr int kRays = 4096; // precomputed, so the loop times the query alone
+constexpr int kTriggers = 200;
+constexpr int kMovers = 50;
+
+// Counts trigger entries, to check the movers really pass through the volumes.
+class TriggerCounter final : public Component {
+public:
+    static inline std::uint64_t enters = 0;
+    static void describe(ClassInfo<TriggerCounter>&) {}
+
+protected:
+    void on_trigger_enter(Component&) override { ++enters; }
+};
+
+// Walks its object back and forth along x, a little each physics step.
+class Shuttle final : public Component {
+public:
+    float speed = 0.0f; // m per step
+    float span = 0.0f;  // m either side of the start
+    float origin = 0.0f;
+    static void describe(ClassInfo<Shuttle>&) {}
+
+protected:
+    void physics_step() override {
+        Transform& t = owner().transform();
+        Vec3 p = t.position();
+        p.x += speed;
+        if (std::abs(p.x - origin) > span) speed = -speed;
+        t.set_position(p);
+    }
+};
+
+const Registry& bench_registry() {
+    static const Registry registry = [] {
+        Registry r;
+        register_physics_components(r);
+        r.add<TriggerCounter>("TriggerCounter");
+        r.add<Shuttle>("Shuttle");
+        return r;
+    }();
+    return registry;
+}
+
+// A world with Bullet installed and an empty scene built in code, already started.
+struct PhysicsBenchWorld {
+    World world{bench_registry(), Content(std::filesystem::temp_directory_path(), {"level0"})};
+    BulletPhysics physics{world};
+    std::mt19937 rng{20261222u};
+
+    PhysicsBenchWorld() {
+        world.set_physics(&physics);
+        world.add_service(&physics);
+        world.provide<PhysicsService>(&physics);
+        world.start_scene(std::make_unique<Scene>(world, "bench", 0));
+    }
+    ~PhysicsBenchWorld() {
+        world.end_scene();
+        world.set_physics(nullptr);
+        world.remove_service(&physics);
+    }
+    PhysicsBenchWorld(const PhysicsBenchWorld&) = delete;
+    PhysicsBenchWorld& operator=(const PhysicsBenchWorld&) = delete;
+
+    void step() { world.step(kFrameStep); }
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+    Collider& add(const std::string& name, Vec3 position) {
+        SceneObject& o = world.create_object(name);
+        o.transform().set_position(position);
+        return world.add_component<Collider>(o);
+    }
+
+    // Static boxes 1 to 6 m wide and 1 to 8 m tall standing on the ground, anywhere in the square.
+    void build_level() {
+        for (int i = 0; i < kLevelBoxes; ++i) {
+            const Vec3 size{uniform(1.0f, 6.0f), uniform(1.0f, 8.0f), uniform(1.0f, 6.0f)};
+            const float h = kLevelSize / 2.0f;
+            Collider& c = add("Box" + std::to_string(i), {uniform(-h, h), size.y / 2.0f, uniform(-h, h)});
+            c.size = size;
+        }
+    }
+
+    struct Ray {
+        Vec3 origin, direction;
+    };
+    std::vector<Ray> rays() {
+        std::vector<Ray> out;
+        out.reserve(kRays);
+        const float h = kLevelSize / 2.0f;
+        for (int i = 0; i < kRays; ++i) {
+            const float angle = uniform(0.0f, 6.2831853f);
+            out.push_back(
+                {{uniform(-h, h), uniform(0.5f, 4.0f), uniform(-h, h)}, {std::cos(angle), 0.0f, std::sin(angle)}});
+        }
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+void BM_Raycast(benchmark::State& state) {
+    PhysicsBenchWorld bench;
+    bench.build_level();
+    const auto rays = bench.rays();
+    bench.step(); // the level enters the Bullet world
+    PhysicsService& physics = *bench.world.service<PhysicsService>();
+
+    std::size_t i = 0;
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        const auto& ray = rays[i++ % rays.size()];
+        auto hit = physics.raycast(ray.origin, ray.direction, kRayLength);
+        hits += hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    if (hits == 0) {
+        state.SkipWithError("no ray hit the level");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Raycast);
+
+void BM_RaycastAll(benchmark::State& state) {
+    PhysicsBenchWorld bench;
+    bench.build_level();
+    const auto rays = bench.rays();
+    bench.step();
+    PhysicsService& physics = *bench.world.service<PhysicsService>();
+
+    std::size_t i = 0;
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        const auto& ray = rays[i++ % rays.size()];
+        auto all = physics.raycast_all(ray.origin, ray.direction, kRayLength);
+        hits += static_cast<std::int64_t>(all.size());
+        benchmark::DoNotOptimize(all);
+    }
+    if (hits == 0) {
+        state.SkipWithError("no ray hit the level");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hits_per_ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RaycastAll);
+
+// Trigger boxes on a 20 x 10 grid 10 m apart; each capsule shuttles along one grid row through its volumes.
+void BM_StepTriggers(benchmark::State& state) {
+    PhysicsBenchWorld bench;
+    for (int i = 0; i < kTriggers; ++i) {
+        const Vec3 p{static_cast<float>(i % 20) * 10.0f - 95.0f, 1.0f, static_cast<float>(i / 20) * 10.0f - 45.0f};
+        Collider& c = bench.add("Zone" + std::to_string(i), p);
+        c.size = Vec3{4.0f, 2.0f, 4.0f};
+        c.trigger = true;
+    }
+    for (int i = 0; i < kMovers; ++i) {
+        const float x = bench.uniform(-90.0f, 90.0f);
+        Collider& c = bench.add("Mover" + std::to_string(i), {x, 1.0f, static_cast<float>(i % 10) * 10.0f - 45.0f});
+        c.shape = ColliderShape::Capsule;
+        c.radius = 0.4f;
+        c.height = 1.8f;
+        SceneObject& o = c.owner();
+        bench.world.add_component<Body>(o).kinematic = true;
+        bench.world.add_component<TriggerCounter>(o);
+        Shuttle& s = bench.world.add_component<Shuttle>(o);
+        s.speed = bench.uniform(0.05f, 0.25f);
+        s.span = 60.0f;
+        s.origin = x;
+    }
+    bench.step(); // first-frame hooks; the colliders enter the Bullet world
+
+    TriggerCounter::enters = 0;
+    for (auto _ : state) bench.step();
+
+    if (TriggerCounter::enters == 0) {
+        state.SkipWithError("no mover entered a trigger");
+        return;
+    }
+    state.counters["enters_per_step"] =
+        benchmark::Counter(static_cast<double>(TriggerCounter::enters), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StepTriggers)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
