@@ -27,13 +27,17 @@ struct Output {
 
 const std::string kContent = (testing::fixtures_dir() / "app").string();
 
-// Runs keep their settings under the build tree, never in the user's data folder.
-const std::string kDataDir = std::string(FIELDOPS_BINARY_DIR) + "/test-data/game-run";
+// Runs keep their settings under the build tree, never in the user's data folder; one folder per test, as
+// tests run in parallel.
+std::string data_dir() {
+    return std::string(FIELDOPS_BINARY_DIR) + "/test-data/game-run/" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 Output game(std::vector<std::string> args) {
     if (std::find(args.begin(), args.end(), "--data-dir") == args.end()) {
         args.push_back("--data-dir");
-        args.push_back(kDataDir);
+        args.push_back(data_dir());
     }
     Output o;
     std::string error;

@@ -31,8 +31,9 @@ constexpr int kBusyTimeoutMs = 1000; // another instance's write is a few millis
 
 // The value column has no declared type, so SQLite keeps each value's own kind: an integer stays an
 // integer and a float stays a float, even 3.0.
-constexpr const char* kCreateSchema = "BEGIN;"
-                                      "CREATE TABLE settings ("
+// Two runs may create the same fresh file at once: the write lock is taken first, and the table may exist.
+constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;"
+                                      "CREATE TABLE IF NOT EXISTS settings ("
                                       "  key TEXT PRIMARY KEY NOT NULL,"
                                       "  value NOT NULL CHECK (typeof(value) IN ('integer', 'real'))"
                                       ") WITHOUT ROWID;"
