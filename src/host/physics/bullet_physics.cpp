@@ -385,6 +385,16 @@ Hit BulletPhysics::make_hit(const Entry& e, Vec3 point, Vec3 normal, float dista
     return {e.collider, &e.collider->owner(), e.body_object, point, normal, distance};
 }
 
+template <class Base> struct BulletPhysics::MaskedQuery final : Base {
+    using Base::Base;
+    const BulletPhysics* owner = nullptr;
+    LayerMask mask;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return e != nullptr && owner->query_sees(*e, mask);
+    }
+};
+
 std::vector<Hit> BulletPhysics::raycast_all(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask) {
     std::vector<Hit> hits;
     const float len = glm::length(direction);
@@ -393,15 +403,7 @@ std::vector<Hit> BulletPhysics::raycast_all(Vec3 origin, Vec3 direction, float m
     const float reach = std::min(max_distance, k_far);
     const Vec3 to = origin + direction / len * reach;
 
-    struct Ray final : btCollisionWorld::AllHitsRayResultCallback {
-        using AllHitsRayResultCallback::AllHitsRayResultCallback;
-        const BulletPhysics* owner = nullptr;
-        LayerMask mask;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return e != nullptr && owner->query_sees(*e, mask);
-        }
-    } ray(bt(origin), bt(to));
+    MaskedQuery<btCollisionWorld::AllHitsRayResultCallback> ray(bt(origin), bt(to));
     ray.owner = this;
     ray.mask = mask;
     bullet_->world.rayTest(bt(origin), bt(to), ray);
@@ -432,15 +434,7 @@ std::optional<Hit> BulletPhysics::spherecast(Vec3 origin, float radius, Vec3 dir
     const float reach = std::min(max_distance, k_far);
     const Vec3 to = origin + direction / len * reach;
 
-    struct Sweep final : btCollisionWorld::ClosestConvexResultCallback {
-        using ClosestConvexResultCallback::ClosestConvexResultCallback;
-        const BulletPhysics* owner = nullptr;
-        LayerMask mask;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return e != nullptr && owner->query_sees(*e, mask);
-        }
-    } sweep(bt(origin), bt(to));
+    MaskedQuery<btCollisionWorld::ClosestConvexResultCallback> sweep(bt(origin), bt(to));
     sweep.owner = this;
     sweep.mask = mask;
     btSphereShape ball(radius);

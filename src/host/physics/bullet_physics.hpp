@@ -53,6 +53,8 @@ public:
 
 private:
     friend struct Bullet;
+    // A Bullet query callback that passes only what a query with this mask may see.
+    template <class Base> struct MaskedQuery;
     using PairKey = std::pair<std::uint64_t, std::uint64_t>; // collider ids, smaller first
     struct Contact {
         Collider* a;
