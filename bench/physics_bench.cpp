@@ -9,6 +9,7 @@
 #include "host/core/transform.hpp"
 #include "host/core/world.hpp"
 #include "host/physics/bullet_physics.hpp"
+#include "host/physics/capsule_controller.hpp"
 #include "host/physics/collider.hpp"
 #include "host/physics/physics_components.hpp"
 
@@ -177,6 +178,31 @@ void BM_RaycastAll(benchmark::State& state) {
     state.counters["hits_per_ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RaycastAll);
+
+// One CapsuleController::move on the 2,000-box level with a floor: walking 0.1 m a move with gravity's pull,
+// turning at random, so that it slides along boxes and climbs none.
+void BM_CapsuleMove(benchmark::State& state) {
+    PhysicsBenchWorld bench;
+    bench.build_level();
+    Collider& floor = bench.add("Floor", {0.0f, -0.5f, 0.0f});
+    floor.size = Vec3{kLevelSize, 1.0f, kLevelSize};
+    SceneObject& walker = bench.world.create_object("Walker");
+    walker.transform().set_position({0.0f, 1.0f, 0.0f});
+    CapsuleController& controller = bench.world.add_component<CapsuleController>(walker);
+    controller.height = 1.8f;
+    bench.step();
+
+    std::int64_t blocked = 0;
+    float heading = 0.0f;
+    for (auto _ : state) {
+        if (bench.uniform(0.0f, 1.0f) < 0.05f) heading = bench.uniform(0.0f, 6.2831853f);
+        const MoveContacts c = controller.move({0.1f * std::cos(heading), -0.2f, 0.1f * std::sin(heading)});
+        blocked += c.sides;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["blocked_ratio"] = static_cast<double>(blocked) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CapsuleMove);
 
 // Trigger boxes on a 20 x 10 grid 10 m apart; each capsule shuttles along one grid row through its volumes.
 void BM_StepTriggers(benchmark::State& state) {

@@ -64,6 +64,8 @@ void Transform::mark_dirty() {
     // A descendant refreshes its ancestors first, so below a dirty transform everything is dirty already.
     if (dirty_) return;
     dirty_ = true;
+    ++revision_;
+    ++object_->world().pose_revision_;
     for (Transform* c : children_) c->mark_dirty();
 }
 

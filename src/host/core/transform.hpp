@@ -2,6 +2,7 @@
 
 #include "host/core/math.hpp"
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // Turns the forward axis toward a world point, keeping up as close to world up as it can.
     void look_at(Vec3 world_target, Vec3 world_up = k_up);
 
+    // Moves whenever the world pose may have changed since it was last read (a cheap "did it move" test).
+    std::uint32_t revision() const { return revision_; }
+
 private:
     friend class Scene;
     friend class World;
@@ -74,6 +78,7 @@ private:
     Vec3 local_scale_{1.0f};
 
     mutable bool dirty_ = true;
+    std::uint32_t revision_ = 0;
     mutable Vec3 world_position_{0.0f};
     mutable Quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 world_scale_{1.0f};

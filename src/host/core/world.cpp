@@ -159,6 +159,7 @@ Scene& World::begin_scene(std::string name, int build_index) {
 void World::start_scene(std::unique_ptr<Scene> scene) {
     teardown_scene();
     scene_ = std::move(scene);
+    ++structure_revision_;
     clock_.scene_loaded();
     trace_.event("scene", scene_->name() + " " + std::to_string(scene_->build_index()));
     // Every object is in place and findable before the first creation hook runs.
@@ -220,6 +221,7 @@ void World::set_object_active(SceneObject& object, bool active) {
 
 void World::hierarchy_changed(SceneObject& object) {
     if (in_teardown_ || object.template_ || object.scene_ != scene_.get()) return;
+    ++structure_revision_;
     const SceneObject* p = object.parent();
     propagate_active(object, p == nullptr || p->active_in_hierarchy_);
 }
@@ -257,6 +259,7 @@ void World::activate_component(Component& c) {
     }
     if (!c.enabled_ || c.activated_ || !c.owner_->active_in_hierarchy_) return;
     c.activated_ = true;
+    ++structure_revision_;
     guarded("activate", [&] { c.on_activate(); });
     if (!c.started_ && !c.start_queued_) {
         c.start_queued_ = true;
@@ -267,6 +270,7 @@ void World::activate_component(Component& c) {
 void World::deactivate_component(Component& c) {
     if (!c.activated_) return;
     c.activated_ = false;
+    ++structure_revision_;
     guarded("deactivate", [&] { c.on_deactivate(); });
 }
 

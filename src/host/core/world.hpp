@@ -99,6 +99,12 @@ public:
     void remove_service(FrameService* service) { std::erase(services_, service); }
     void set_debug_draw(bool on) { debug_draw_ = on; }
 
+    // Counters for services that mirror the scene (physics): the first moves whenever a component is
+    // activated or deactivated, an object is reparented or a scene starts; the second whenever any
+    // transform's world pose may have changed. Equal values mean nothing of that kind happened.
+    std::uint64_t structure_revision() const { return structure_revision_; }
+    std::uint64_t pose_revision() const { return pose_revision_; }
+
     // Platform services by interface (SettingsStore, InputLayer, AdBroker, ...), not owned. Components
     // reach them with world().service<SettingsStore>(); null when the run has none.
     template <class S> void provide(S* service) { services_by_type_[std::type_index(typeid(S))] = service; }
@@ -172,6 +178,8 @@ private:
     bool quit_requested_ = false;
     bool debug_draw_ = false;
     bool in_teardown_ = false;
+    std::uint64_t structure_revision_ = 0;
+    std::uint64_t pose_revision_ = 0;
 };
 
 } // namespace fieldops

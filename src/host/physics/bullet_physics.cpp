@@ -77,6 +77,7 @@ struct BulletPhysics::Entry {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
     bool seen = false;
+    std::uint32_t revision = 0;  // the transform's revision when last placed
     Vec3 written_position{0.0f}; // the pose a dynamic body last wrote, to tell a teleport by game code
     Quat written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 written_velocity{0.0f};
@@ -110,8 +111,19 @@ struct BulletPhysics::Bullet {
 BulletPhysics::BulletPhysics(World& world) : world_(&world), bullet_(std::make_unique<Bullet>()) {
     layer_matrix_.fill(~0u);
     bullet_->filter.owner = this;
+    // Trigger pairs get no response and are found by their own contact test after the step; the step need
+    // not work out their contacts too.
+    bullet_->dispatcher.setNearCallback(
+        [](btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        });
     bullet_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&bullet_->filter);
     bullet_->world.setGravity(bt(gravity_));
+    // Static colliders update their bounds when they move; the step only refreshes the moving bodies'.
+    bullet_->world.setForceUpdateAllAabbs(false);
 }
 
 BulletPhysics::~BulletPhysics() { clear(); }
@@ -121,6 +133,7 @@ void BulletPhysics::clear() {
     entries_.clear();
     touching_.clear();
     events_.clear();
+    synced_structure_ = synced_pose_ = ~0ull;
     // Ignored pairs stay: ids are never reused, and a pair may be ignored before the scene is announced.
 }
 
@@ -230,6 +243,8 @@ void BulletPhysics::place(Entry& e) {
     const Quat r = t.rotation();
     const btTransform pose(bt(r), bt(p + r_center));
     e.object->setWorldTransform(pose);
+    e.revision = t.revision();
+    if (e.object->getBroadphaseHandle() != nullptr) bullet_->world.updateSingleAabb(e.object.get());
     if (auto* rb = btRigidBody::upcast(e.object.get()); rb != nullptr) {
         rb->setInterpolationWorldTransform(pose);
         if (e.dynamic()) {
@@ -246,28 +261,57 @@ void BulletPhysics::remove_entry(Collider* c) {
     entries_.erase(it);
 }
 
-void BulletPhysics::sync() {
+void BulletPhysics::sync(bool check_fields) {
     if (world_->scene() != scene_) scene_changed();
     if (scene_ == nullptr) return;
+    if (world_->structure_revision() != synced_structure_) {
+        rebuild_entries();
+        synced_structure_ = world_->structure_revision();
+    } else if (check_fields) {
+        std::vector<Collider*> reshaped;
+        for (auto& [c, e] : entries_) {
+            if (!(e->key == key_of(*c))) {
+                reshaped.push_back(c);
+                continue;
+            }
+            // Game code may set a dynamic body's velocity field between steps.
+            if (e->dynamic() && e->body->velocity != e->written_velocity)
+                btRigidBody::upcast(e->object.get())->setLinearVelocity(bt(e->body->velocity));
+        }
+        for (Collider* c : reshaped) recreate_entry(*c);
+    }
+    if (world_->pose_revision() != synced_pose_) {
+        std::vector<Collider*> reshaped; // not while walking the map: a new entry may rehash it
+        for (auto& [c, e] : entries_) {
+            if (c->transform().revision() == e->revision) continue;
+            if (!(e->key == key_of(*c))) { // a scale change reshapes
+                reshaped.push_back(c);
+                continue;
+            }
+            follow(*e);
+        }
+        for (Collider* c : reshaped) recreate_entry(*c);
+        synced_pose_ = world_->pose_revision();
+    }
+}
+
+// Walks the scene for colliders that appeared, changed or went away.
+void BulletPhysics::rebuild_entries() {
     for (auto& [c, e] : entries_) e->seen = false;
     scene_->for_each_in_order([&](SceneObject& o) {
         if (!o.active_in_hierarchy() || o.is_template()) return;
-        for (Collider* c : o.get_components<Collider>()) {
-            if (!c->enabled()) continue;
+        for (const auto& component : o.components()) {
+            auto* c = dynamic_cast<Collider*>(component.get());
+            if (c == nullptr || !c->enabled()) continue;
             auto it = entries_.find(c);
-            if (it != entries_.end() && !(it->second->key == key_of(*c))) {
-                remove_entry(c);
-                it = entries_.end();
-            }
-            if (it == entries_.end()) {
-                create_entry(*c);
+            if (it == entries_.end() || !(it->second->key == key_of(*c))) {
+                recreate_entry(*c);
                 it = entries_.find(c);
             } else {
                 Entry& e = *it->second;
-                const Transform& t = c->transform();
-                // A dynamic body owns its pose unless game code moved the object since the last write.
-                if (!e.dynamic() || t.position() != e.written_position || t.rotation() != e.written_rotation) place(e);
-                // Likewise its velocity, when game code set the field.
+                // The owning body may have changed with the hierarchy.
+                const Body* b = c->owner().get_component_in_parent<Body>();
+                e.body_object = b != nullptr && b->enabled() ? &b->owner() : nullptr;
                 if (e.dynamic() && e.body->velocity != e.written_velocity)
                     btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
             }
@@ -278,7 +322,18 @@ void BulletPhysics::sync() {
     for (auto& [c, e] : entries_)
         if (!e->seen) gone.push_back(c);
     for (Collider* c : gone) remove_entry(c);
-    bullet_->world.updateAabbs();
+}
+
+// A moved transform: a dynamic body owns its pose unless game code moved the object since the last write.
+void BulletPhysics::follow(Entry& e) {
+    const Transform& t = e.collider->transform();
+    if (!e.dynamic() || t.position() != e.written_position || t.rotation() != e.written_rotation) place(e);
+    e.revision = t.revision();
+}
+
+void BulletPhysics::recreate_entry(Collider& c) {
+    remove_entry(&c);
+    create_entry(c);
 }
 
 void BulletPhysics::write_back() {
@@ -292,6 +347,7 @@ void BulletPhysics::write_back() {
         t.set_position_and_rotation(vec(pose.getOrigin()) - offset, r);
         e->written_position = t.position();
         e->written_rotation = t.rotation();
+        e->revision = t.revision();
         e->body->velocity = vec(rb->getLinearVelocity());
         e->written_velocity = e->body->velocity;
     }
@@ -356,7 +412,7 @@ void BulletPhysics::find_trigger_contacts() {
 }
 
 void BulletPhysics::step(float dt) {
-    sync();
+    sync(true);
     bullet_->world.stepSimulation(dt, 0);
     write_back();
     find_trigger_contacts();
@@ -373,8 +429,10 @@ void BulletPhysics::forget(SceneObject& object) {
     std::erase_if(events_,
                   [&](const TriggerEvent& e) { return e.receiver == &object || &e.other->owner() == &object; });
     for (Collider* c : object.get_components<Collider>()) remove_entry(c);
-    for (auto& [c, e] : entries_)
-        if (e->body_object == &object) e->body_object = nullptr;
+    // Only a body's object can own other colliders; a scene's teardown forgets thousands of objects.
+    if (object.get_component<Body>() != nullptr)
+        for (auto& [c, e] : entries_)
+            if (e->body_object == &object) e->body_object = nullptr;
 }
 
 bool BulletPhysics::query_sees(const Entry& e, LayerMask mask) const {
@@ -415,9 +473,19 @@ std::vector<Hit> BulletPhysics::raycast_all(Vec3 origin, Vec3 direction, float m
 }
 
 std::optional<Hit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask) {
-    std::vector<Hit> hits = raycast_all(origin, direction, max_distance, mask);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
+    const float len = glm::length(direction);
+    if (len <= 0.0f || !(max_distance > 0.0f)) return std::nullopt;
+    sync();
+    const float reach = std::min(max_distance, k_far);
+    const Vec3 to = origin + direction / len * reach;
+
+    MaskedQuery<btCollisionWorld::ClosestRayResultCallback> ray(bt(origin), bt(to));
+    ray.owner = this;
+    ray.mask = mask;
+    bullet_->world.rayTest(bt(origin), bt(to), ray);
+    if (!ray.hasHit()) return std::nullopt;
+    return make_hit(*entry_of(ray.m_collisionObject), vec(ray.m_hitPointWorld), vec(ray.m_hitNormalWorld),
+                    ray.m_closestHitFraction * reach);
 }
 
 std::optional<Hit> BulletPhysics::linecast(Vec3 from, Vec3 to, LayerMask mask) {
@@ -443,6 +511,110 @@ std::optional<Hit> BulletPhysics::spherecast(Vec3 origin, float radius, Vec3 dir
     if (!sweep.hasHit()) return std::nullopt;
     return make_hit(*entry_of(sweep.m_hitCollisionObject), vec(sweep.m_hitPointWorld), vec(sweep.m_hitNormalWorld),
                     sweep.m_closestHitFraction * reach);
+}
+
+struct BulletPhysics::MoverFilter {
+    const BulletPhysics* physics = nullptr;
+    const SceneObject* mover = nullptr;
+    std::vector<std::uint64_t> own_ids; // the mover's colliders, for the pairs they ignore
+
+    bool blocks(const Entry& e) const {
+        const Collider& c = *e.collider;
+        if (c.trigger || c.transform().is_child_of(mover->transform())) return false;
+        if (!physics->layers_collide(mover->layer(), c.owner().layer())) return false;
+        return std::none_of(own_ids.begin(), own_ids.end(), [&](std::uint64_t id) {
+            return physics->ignored_.contains({std::min(id, c.physics_id_), std::max(id, c.physics_id_)});
+        });
+    }
+};
+
+namespace {
+
+// The capsule shape of a character, upright; a height below two radii makes a ball.
+btCapsuleShape capsule_shape(const Capsule& c) {
+    const float r = std::max(c.radius, 1e-3f);
+    return {r, std::max(c.height - 2.0f * r, 0.0f)};
+}
+
+} // namespace
+
+std::optional<Hit> BulletPhysics::sweep_capsule(const SceneObject& mover, const Capsule& capsule, Vec3 motion) {
+    const float len = glm::length(motion);
+    if (!(len > 0.0f)) return std::nullopt;
+    sync();
+    MoverFilter filter{this, &mover, {}};
+    for (const Collider* c : mover.get_components<Collider>()) filter.own_ids.push_back(c->physics_id_);
+
+    // A surface the capsule touches while moving away from (or along) it does not stop it.
+    struct Sweep final : btCollisionWorld::ClosestConvexResultCallback {
+        using ClosestConvexResultCallback::ClosestConvexResultCallback;
+        const MoverFilter* filter = nullptr;
+        btVector3 motion;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return e != nullptr && filter->blocks(*e);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+            const btVector3 n = normal_in_world
+                                    ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (n.dot(motion) >= 0.0f) return 1.0f;
+            return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+        }
+    };
+    const btVector3 from = bt(capsule.center), to = bt(capsule.center + motion);
+    Sweep sweep(from, to);
+    sweep.filter = &filter;
+    sweep.motion = bt(motion);
+    const btCapsuleShape shape = capsule_shape(capsule);
+    bullet_->world.convexSweepTest(&shape, btTransform(btQuaternion::getIdentity(), from),
+                                   btTransform(btQuaternion::getIdentity(), to), sweep);
+    if (!sweep.hasHit()) return std::nullopt;
+    return make_hit(*entry_of(sweep.m_hitCollisionObject), vec(sweep.m_hitPointWorld),
+                    glm::normalize(vec(sweep.m_hitNormalWorld)), sweep.m_closestHitFraction * len);
+}
+
+Vec3 BulletPhysics::capsule_push_out(const SceneObject& mover, const Capsule& capsule) {
+    sync();
+    MoverFilter filter{this, &mover, {}};
+    for (const Collider* c : mover.get_components<Collider>()) filter.own_ids.push_back(c->physics_id_);
+
+    // The deepest overlap, as the move that ends it.
+    struct Deepest final : btCollisionWorld::ContactResultCallback {
+        const MoverFilter* filter = nullptr;
+        const btCollisionObject* self = nullptr;
+        btVector3 push{0, 0, 0};
+        btScalar depth = 0;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* e = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return e != nullptr && filter->blocks(*e);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            const btScalar d = -cp.getDistance();
+            if (d <= depth) return 0;
+            depth = d;
+            // The normal points from the other object toward the first one.
+            push = (a->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * d;
+            return 0;
+        }
+    };
+
+    btCapsuleShape shape = capsule_shape(capsule);
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    Vec3 total{0.0f};
+    // A few rounds: leaving one overlap may run into another (a corner).
+    for (int round = 0; round < 4; ++round) {
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(capsule.center + total)));
+        Deepest deepest;
+        deepest.filter = &filter;
+        deepest.self = &probe;
+        bullet_->world.contactTest(&probe, deepest);
+        if (deepest.depth <= 0.0f) break;
+        total += vec(deepest.push);
+    }
+    return total;
 }
 
 std::vector<Triangle> BulletPhysics::static_triangles() {

@@ -39,6 +39,8 @@ public:
     std::optional<Hit> spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance = k_unlimited,
                                   LayerMask mask = default_query_mask()) override;
     std::optional<Hit> linecast(Vec3 from, Vec3 to, LayerMask mask = default_query_mask()) override;
+    std::optional<Hit> sweep_capsule(const SceneObject& mover, const Capsule& capsule, Vec3 motion) override;
+    Vec3 capsule_push_out(const SceneObject& mover, const Capsule& capsule) override;
 
     void set_layer_collision(int a, int b, bool collide) override;
     bool layers_collide(int a, int b) const override;
@@ -55,14 +57,20 @@ private:
     friend struct Bullet;
     // A Bullet query callback that passes only what a query with this mask may see.
     template <class Base> struct MaskedQuery;
+    // What a moving character collides with.
+    struct MoverFilter;
     using PairKey = std::pair<std::uint64_t, std::uint64_t>; // collider ids, smaller first
     struct Contact {
         Collider* a;
         Collider* b;
     };
 
-    // Brings the Bullet world in line with the scene: new, changed, moved, disabled and removed colliders.
-    void sync();
+    // Brings the Bullet world in line with the scene: new, moved, disabled and removed colliders at once;
+    // with check_fields (once per step) also shape fields and velocities that game code set.
+    void sync(bool check_fields = false);
+    void rebuild_entries();
+    void follow(Entry& e);
+    void recreate_entry(Collider& c);
     void clear();
     void remove_entry(Collider* c);
     void create_entry(Collider& c);
@@ -79,6 +87,8 @@ private:
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;
     std::uint64_t next_id_ = 1;
+    std::uint64_t synced_structure_ = ~0ull; // the world's revisions at the last sync
+    std::uint64_t synced_pose_ = ~0ull;
     std::array<std::uint32_t, 32> layer_matrix_;
     std::set<PairKey> ignored_;
     bool queries_hit_triggers_ = true;

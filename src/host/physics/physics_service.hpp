@@ -29,6 +29,13 @@ struct Triangle {
     Vec3 a, b, c;
 };
 
+// An upright capsule: centre, radius and height end to end along world up.
+struct Capsule {
+    Vec3 center{0.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+};
+
 // What game code sees of physics: queries and collision filtering. Directions need not be normalised.
 class PhysicsService {
 public:
@@ -44,6 +51,14 @@ public:
     virtual std::optional<Hit> spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance = k_unlimited,
                                           LayerMask mask = default_query_mask()) = 0;
     virtual std::optional<Hit> linecast(Vec3 from, Vec3 to, LayerMask mask = default_query_mask()) = 0;
+
+    // Movement queries for a character: they see the solid colliders the mover may collide with (by its
+    // layer and the pairs its own colliders ignore), never triggers, never the mover's own colliders or those
+    // of its children. The sweep reports the first surface the capsule would run into along motion, leaving
+    // out surfaces it is already leaving; the push-out is the move that takes the capsule out of whatever
+    // it overlaps (zero when it is free).
+    virtual std::optional<Hit> sweep_capsule(const SceneObject& mover, const Capsule& capsule, Vec3 motion) = 0;
+    virtual Vec3 capsule_push_out(const SceneObject& mover, const Capsule& capsule) = 0;
 
     // Layers 0 to 31; every pair collides until told otherwise.
     virtual void set_layer_collision(int a, int b, bool collide) = 0;

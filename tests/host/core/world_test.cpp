@@ -445,6 +445,45 @@ void expect_near(Vec3 actual, Vec3 expected) {
         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
 
+TEST_F(WorldTest, RevisionsMoveWithPosesAndActivationOnly) {
+    auto& w = load(R"({ "objects": [
+        { "id": "Base", "components": [ { "type": "Receiver" } ],
+          "children": [ { "id": "Arm", "children": [ { "id": "Hand" } ] } ] },
+        { "id": "Other" } ] })");
+    Transform& base = at("Base").transform();
+    Transform& hand = at("Base/Arm/Hand").transform();
+    (void)hand.position();
+    const std::uint32_t hand_rev = hand.revision();
+    const std::uint64_t poses = w.world.pose_revision(), structure = w.world.structure_revision();
+
+    // Reading and a frame without changes move nothing.
+    (void)base.position();
+    w.step();
+    EXPECT_EQ(hand.revision(), hand_rev);
+    EXPECT_EQ(w.world.pose_revision(), poses);
+    EXPECT_EQ(w.world.structure_revision(), structure);
+
+    // An ancestor's move reaches the descendant, even when a second move comes before anyone reads.
+    base.set_local_position({1, 0, 0});
+    EXPECT_NE(hand.revision(), hand_rev);
+    EXPECT_NE(w.world.pose_revision(), poses);
+    const std::uint32_t moved = hand.revision();
+    (void)hand.position();
+    base.set_local_position({2, 0, 0});
+    base.set_local_position({3, 0, 0});
+    EXPECT_NE(hand.revision(), moved);
+    EXPECT_EQ(w.world.structure_revision(), structure);
+
+    // Structure: a component switched off and on, an object deactivated, a reparenting.
+    get<Receiver>("Base").set_enabled(false);
+    const std::uint64_t after_disable = w.world.structure_revision();
+    EXPECT_NE(after_disable, structure);
+    at("Other").set_active(false);
+    EXPECT_EQ(w.world.structure_revision(), after_disable) << "no component changed state";
+    hand.set_parent(&at("Other").transform());
+    EXPECT_NE(w.world.structure_revision(), after_disable);
+}
+
 TEST_F(WorldTest, WorldValuesFollowEveryAncestor) {
     load(R"({ "objects": [
         { "id": "Base", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],

@@ -68,6 +68,19 @@ TEST_F(BodiesTest, AFallingBodyPassesThroughATriggerAndIsSeenEntering) {
     EXPECT_NEAR(at("Crate").transform().position().y, 1.0f, 0.05f);
 }
 
+TEST_F(BodiesTest, ACollidersChildOfABodyMovesWithIt) {
+    load(R"({ "objects": [
+        { "id": "Floor", "components": [ { "type": "Collider", "size": [20, 1, 20] } ] },
+        { "id": "Crate", "position": [0, 4, 0], "components": [ { "type": "Collider" }, { "type": "Body" } ],
+          "children": [ { "id": "Flag", "position": [3, 0, 0], "components": [ { "type": "Collider" } ] } ] } ] })");
+    t.step(100);
+    const auto hit = physics.raycast({3, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object, &at("Crate/Flag"));
+    EXPECT_EQ(hit->body_object, &at("Crate"));
+    EXPECT_NEAR(hit->point.y, at("Crate").transform().position().y + 0.5f, 1e-3f);
+}
+
 TEST_F(BodiesTest, DefaultGravityWithoutSettings) {
     load(R"({ "objects": [ { "id": "Stone", "position": [0, 10, 0],
         "components": [ { "type": "Collider", "shape": "sphere" }, { "type": "Body" } ] } ] })");

@@ -133,6 +133,21 @@ TEST_F(QueriesTest, QueriesFollowMovedAndDisabledColliders) {
     EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, PhysicsService::k_unlimited, LayerMask::of({0})).has_value());
 }
 
+TEST_F(QueriesTest, ScaleReshapesAtOnceAndShapeFieldsAtTheNextStep) {
+    load(k_range);
+    physics.set_queries_hit_triggers(false);
+    at("Wall").transform().set_local_scale({1, 1, 3});
+    auto hit = physics.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 3.5f, 1e-3f);
+
+    at("Wall").get_component<Collider>()->size = Vec3(1, 1, 2); // 6 m deep with the scale
+    t.step();
+    hit = physics.raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 2.0f, 1e-3f);
+}
+
 TEST_F(QueriesTest, StaticTrianglesCoverTheLevelGeometryOnly) {
     load(R"({ "objects": [
         { "id": "Floor", "position": [0, -1, 0], "components": [ { "type": "Collider", "size": [10, 2, 10] } ] },
