@@ -443,6 +443,14 @@ Hit BulletPhysics::make_hit(const Entry& e, Vec3 point, Vec3 normal, float dista
     return {e.collider, &e.collider->owner(), e.body_object, point, normal, distance};
 }
 
+std::optional<BulletPhysics::Span> BulletPhysics::span_of(Vec3 origin, Vec3 direction, float max_distance) {
+    const float len = glm::length(direction);
+    if (len <= 0.0f || !(max_distance > 0.0f)) return std::nullopt;
+    sync();
+    const float reach = std::min(max_distance, k_far);
+    return Span{origin + direction / len * reach, reach};
+}
+
 template <class Base> struct BulletPhysics::MaskedQuery final : Base {
     using Base::Base;
     const BulletPhysics* owner = nullptr;
@@ -455,37 +463,29 @@ template <class Base> struct BulletPhysics::MaskedQuery final : Base {
 
 std::vector<Hit> BulletPhysics::raycast_all(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask) {
     std::vector<Hit> hits;
-    const float len = glm::length(direction);
-    if (len <= 0.0f || !(max_distance > 0.0f)) return hits;
-    sync();
-    const float reach = std::min(max_distance, k_far);
-    const Vec3 to = origin + direction / len * reach;
-
-    MaskedQuery<btCollisionWorld::AllHitsRayResultCallback> ray(bt(origin), bt(to));
+    const std::optional<Span> span = span_of(origin, direction, max_distance);
+    if (!span) return hits;
+    MaskedQuery<btCollisionWorld::AllHitsRayResultCallback> ray(bt(origin), bt(span->to));
     ray.owner = this;
     ray.mask = mask;
-    bullet_->world.rayTest(bt(origin), bt(to), ray);
+    bullet_->world.rayTest(bt(origin), bt(span->to), ray);
     for (int k = 0; k < ray.m_collisionObjects.size(); ++k)
         hits.push_back(make_hit(*entry_of(ray.m_collisionObjects[k]), vec(ray.m_hitPointWorld[k]),
-                                vec(ray.m_hitNormalWorld[k]), ray.m_hitFractions[k] * reach));
+                                vec(ray.m_hitNormalWorld[k]), ray.m_hitFractions[k] * span->reach));
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
     return hits;
 }
 
 std::optional<Hit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask) {
-    const float len = glm::length(direction);
-    if (len <= 0.0f || !(max_distance > 0.0f)) return std::nullopt;
-    sync();
-    const float reach = std::min(max_distance, k_far);
-    const Vec3 to = origin + direction / len * reach;
-
-    MaskedQuery<btCollisionWorld::ClosestRayResultCallback> ray(bt(origin), bt(to));
+    const std::optional<Span> span = span_of(origin, direction, max_distance);
+    if (!span) return std::nullopt;
+    MaskedQuery<btCollisionWorld::ClosestRayResultCallback> ray(bt(origin), bt(span->to));
     ray.owner = this;
     ray.mask = mask;
-    bullet_->world.rayTest(bt(origin), bt(to), ray);
+    bullet_->world.rayTest(bt(origin), bt(span->to), ray);
     if (!ray.hasHit()) return std::nullopt;
     return make_hit(*entry_of(ray.m_collisionObject), vec(ray.m_hitPointWorld), vec(ray.m_hitNormalWorld),
-                    ray.m_closestHitFraction * reach);
+                    ray.m_closestHitFraction * span->reach);
 }
 
 std::optional<Hit> BulletPhysics::linecast(Vec3 from, Vec3 to, LayerMask mask) {
@@ -496,12 +496,10 @@ std::optional<Hit> BulletPhysics::linecast(Vec3 from, Vec3 to, LayerMask mask) {
 
 std::optional<Hit> BulletPhysics::spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance,
                                              LayerMask mask) {
-    const float len = glm::length(direction);
-    if (len <= 0.0f || !(max_distance > 0.0f) || !(radius > 0.0f)) return std::nullopt;
-    sync();
-    const float reach = std::min(max_distance, k_far);
-    const Vec3 to = origin + direction / len * reach;
-
+    if (!(radius > 0.0f)) return std::nullopt;
+    const std::optional<Span> span = span_of(origin, direction, max_distance);
+    if (!span) return std::nullopt;
+    const Vec3 to = span->to;
     MaskedQuery<btCollisionWorld::ClosestConvexResultCallback> sweep(bt(origin), bt(to));
     sweep.owner = this;
     sweep.mask = mask;
@@ -510,7 +508,7 @@ std::optional<Hit> BulletPhysics::spherecast(Vec3 origin, float radius, Vec3 dir
     bullet_->world.convexSweepTest(&ball, from_pose, to_pose, sweep);
     if (!sweep.hasHit()) return std::nullopt;
     return make_hit(*entry_of(sweep.m_hitCollisionObject), vec(sweep.m_hitPointWorld), vec(sweep.m_hitNormalWorld),
-                    sweep.m_closestHitFraction * reach);
+                    sweep.m_closestHitFraction * span->reach);
 }
 
 struct BulletPhysics::MoverFilter {

@@ -79,6 +79,12 @@ private:
     void find_trigger_contacts();
     bool may_touch(const Entry& a, const Entry& b) const;
     bool query_sees(const Entry& e, LayerMask mask) const;
+    // Where a query along direction ends (unlimited ones stop far away); none for an empty one. Syncs first.
+    struct Span {
+        Vec3 to;
+        float reach;
+    };
+    std::optional<Span> span_of(Vec3 origin, Vec3 direction, float max_distance);
     Hit make_hit(const Entry& e, Vec3 point, Vec3 normal, float distance) const;
 
     World* world_;
