@@ -1,9 +1,11 @@
 #include "app/registration.hpp"
 
+#include "flow/flow_components.hpp"
 #include "host/ads/ads_components.hpp"
 #include "host/anim/anim_components.hpp"
 #include "host/audio/audio_components.hpp"
 #include "host/core/reflection.hpp"
+#include "host/framework/framework_components.hpp"
 #include "host/input/input_components.hpp"
 #include "host/physics/physics_components.hpp"
 #include "host/platform/platform_components.hpp"
@@ -22,6 +24,8 @@ void register_game_components(Registry& registry) {
     register_audio_components(registry);
     register_ads_components(registry);
     register_platform_components(registry);
+    register_framework_components(registry);
+    register_flow_components(registry);
 }
 
 } // namespace fieldops
