@@ -1,0 +1,112 @@
+#pragma once
+
+#include "flow/button_settings.hpp"
+#include "host/core/component.hpp"
+#include "host/core/reflection.hpp"
+#include "host/core/scene_object.hpp"
+#include "host/core/world.hpp"
+#include "host/input/input_layer.hpp"
+#include "host/store/settings_store.hpp"
+#include "host/ui/picture.hpp"
+#include "host/ui/push_button.hpp"
+
+#include <string>
+
+namespace fieldops {
+
+struct LevelManagerNames {
+    const char* type;
+    const char* level;        // field: this button's level number
+    const char* image;        // field: the lock picture
+    const char* level_string; // field: the last scene selected
+    const char* select_op;
+    bool wipes_on_p; // the P key in the first frame deletes every stored key
+};
+
+// A level-select button of one track. Before its first frame it compares its level number with the
+// class-wide copy of its track's ButtonSettings class, once: locked below it (not interactable, lock shown),
+// open otherwise.
+template <const LevelManagerNames& N, class Settings> class LevelManagerUnlockedOf final : public Component {
+public:
+    static constexpr const LevelManagerNames& names = N;
+
+    int Level = 0;
+    Picture* Image = nullptr;
+    std::string LevelString;
+
+    // No lock test here: a locked button is simply not interactable.
+    void LevelSelect(std::string level) {
+        LevelString = std::move(level);
+        world().load_scene(LevelString);
+    }
+
+    static void describe(ClassInfo<LevelManagerUnlockedOf>& c) {
+        c.field(N.level, &LevelManagerUnlockedOf::Level)
+            .field(N.image, &LevelManagerUnlockedOf::Image)
+            .field(N.level_string, &LevelManagerUnlockedOf::LevelString)
+            .op(N.select_op, &LevelManagerUnlockedOf::LevelSelect);
+    }
+
+protected:
+    void on_start() override {
+        if constexpr (N.wipes_on_p) {
+            const InputLayer* input = world().service<InputLayer>();
+            SettingsStore* store = world().service<SettingsStore>();
+            if (input != nullptr && store != nullptr && input->key_down(Key::P)) store->delete_all();
+        }
+        if (Settings::releasedLevelStatic < Level) {
+            Levellocked();
+        } else {
+            Levelunlocked();
+        }
+    }
+
+private:
+    void Levelunlocked() {
+        if (PushButton* button = owner().get_component<PushButton>()) button->set_interactable(true);
+        need(Image).set_enabled(false);
+    }
+    void Levellocked() {
+        if (PushButton* button = owner().get_component<PushButton>()) button->set_interactable(false);
+        need(Image).set_enabled(true);
+    }
+};
+
+inline constexpr LevelManagerNames k_level_manager{"LevelManagerUnlocked", "Level",       "Image",
+                                                   "LevelString",          "LevelSelect", false};
+inline constexpr LevelManagerNames k_level_manager1{"LevelManagerUnlocked1", "LevelNew",     "Image1",
+                                                    "LevelString1",          "LevelSelect1", true};
+inline constexpr LevelManagerNames k_level_manager2{"LevelManagerUnlocked2", "LevelNew2",    "Image2",
+                                                    "LevelString2",          "LevelSelect2", false};
+
+using LevelManagerUnlocked = LevelManagerUnlockedOf<k_level_manager, ButtonSettings>;
+using LevelManagerUnlocked1 = LevelManagerUnlockedOf<k_level_manager1, ButtonSettings1>;
+using LevelManagerUnlocked2 = LevelManagerUnlockedOf<k_level_manager2, ButtonSettings2>;
+
+// The map button that is always open.
+class LoadHalvoMapExplore final : public Component {
+public:
+    int Level = 0; // kept for the content; nothing reads it
+    std::string LevelString;
+
+    void LevelSelect(std::string level) {
+        LevelString = std::move(level);
+        world().load_scene(LevelString);
+    }
+
+    static void describe(ClassInfo<LoadHalvoMapExplore>& c) {
+        c.field("Level", &LoadHalvoMapExplore::Level)
+            .field("LevelString", &LoadHalvoMapExplore::LevelString)
+            .op("LevelSelect", &LoadHalvoMapExplore::LevelSelect);
+    }
+
+protected:
+    void on_start() override { Levelunlocked(); }
+
+private:
+    void Levelunlocked() {
+        if (PushButton* button = owner().get_component<PushButton>()) button->set_interactable(true);
+    }
+};
+
+} // namespace fieldops
