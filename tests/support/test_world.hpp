@@ -40,9 +40,10 @@ public:
         for (int i = 0; i < n; ++i) world.step(dt_);
     }
     // Loads a scene file's text directly (not through the build list) and starts it at the next step.
-    LoadResult load_text(const std::string& json, const std::string& name = "test") {
+    // A build index makes it the scene a reload by index brings back from the content folder.
+    LoadResult load_text(const std::string& json, const std::string& name = "test", int build_index = -1) {
         SceneLoader loader(world);
-        LoadResult r = loader.load_text(json, name + ".json", name, -1);
+        LoadResult r = loader.load_text(json, name + ".json", name, build_index);
         if (r.scene) world.start_scene(std::move(r.scene));
         return r;
     }
