@@ -11,6 +11,7 @@
 #include "host/platform/platform_components.hpp"
 #include "host/store/store_components.hpp"
 #include "host/ui/ui_components.hpp"
+#include "missions/missions_components.hpp"
 
 namespace fieldops {
 
@@ -26,6 +27,7 @@ void register_game_components(Registry& registry) {
     register_platform_components(registry);
     register_framework_components(registry);
     register_flow_components(registry);
+    register_missions_components(registry);
 }
 
 } // namespace fieldops
