@@ -7,7 +7,6 @@
 #include "host/core/reflection.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
-#include "host/input/input_layer.hpp"
 
 #include <string>
 
@@ -63,8 +62,7 @@ protected:
     }
     void on_trigger_stay(Component& other) override {
         if constexpr (N.when == ExitWhen::UseHeldInside) {
-            const InputLayer* input = world().service<InputLayer>();
-            if (input != nullptr && input->button_held("Use") && other.owner().compare_tag("Player")) exit();
+            if (use_held(world()) && other.owner().compare_tag("Player")) exit();
         }
     }
     void on_trigger_enter(Component& other) override {

@@ -1,9 +1,12 @@
 #include "flow/flow_switches.hpp"
 
 #include "host/audio/audio_service.hpp"
+#include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
 #include "host/input/input_layer.hpp"
 #include "host/platform/platform.hpp"
+#include "host/store/settings_store.hpp"
+#include "host/ui/push_button.hpp"
 
 namespace fieldops {
 
@@ -26,6 +29,28 @@ void quit_game(World& world) {
     } else {
         world.quit();
     }
+}
+
+void open_link(World& world, std::string_view key) {
+    if (Platform* platform = world.service<Platform>()) platform->open_address(key);
+}
+
+bool use_held(World& world) {
+    const InputLayer* input = world.service<InputLayer>();
+    return input != nullptr && input->button_held("Use");
+}
+
+bool key_p_down(World& world) {
+    const InputLayer* input = world.service<InputLayer>();
+    return input != nullptr && input->key_down(Key::P);
+}
+
+void delete_stored_keys(World& world) {
+    if (SettingsStore* store = world.service<SettingsStore>()) store->delete_all();
+}
+
+void set_button_interactable(SceneObject& object, bool interactable) {
+    if (PushButton* button = object.get_component<PushButton>()) button->set_interactable(interactable);
 }
 
 } // namespace fieldops

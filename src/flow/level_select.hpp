@@ -1,14 +1,12 @@
 #pragma once
 
 #include "flow/button_settings.hpp"
+#include "flow/flow_switches.hpp"
 #include "host/core/component.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
-#include "host/input/input_layer.hpp"
-#include "host/store/settings_store.hpp"
 #include "host/ui/picture.hpp"
-#include "host/ui/push_button.hpp"
 
 #include <string>
 
@@ -50,9 +48,7 @@ public:
 protected:
     void on_start() override {
         if constexpr (N.wipes_on_p) {
-            const InputLayer* input = world().service<InputLayer>();
-            SettingsStore* store = world().service<SettingsStore>();
-            if (input != nullptr && store != nullptr && input->key_down(Key::P)) store->delete_all();
+            if (key_p_down(world())) delete_stored_keys(world());
         }
         if (Settings::releasedLevelStatic < Level) {
             Levellocked();
@@ -63,11 +59,11 @@ protected:
 
 private:
     void Levelunlocked() {
-        if (PushButton* button = owner().get_component<PushButton>()) button->set_interactable(true);
+        set_button_interactable(owner(), true);
         need(Image).set_enabled(false);
     }
     void Levellocked() {
-        if (PushButton* button = owner().get_component<PushButton>()) button->set_interactable(false);
+        set_button_interactable(owner(), false);
         need(Image).set_enabled(true);
     }
 };
@@ -104,9 +100,7 @@ protected:
     void on_start() override { Levelunlocked(); }
 
 private:
-    void Levelunlocked() {
-        if (PushButton* button = owner().get_component<PushButton>()) button->set_interactable(true);
-    }
+    void Levelunlocked() { set_button_interactable(owner(), true); }
 };
 
 } // namespace fieldops

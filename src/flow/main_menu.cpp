@@ -3,7 +3,6 @@
 #include "flow/flow_switches.hpp"
 #include "host/ads/ad_broker.hpp"
 #include "host/core/world.hpp"
-#include "host/platform/platform.hpp"
 
 namespace fieldops {
 
@@ -41,9 +40,7 @@ void ApplicationManager::Quit() { quit_game(world()); }
 
 void ApplicationManager::describe(ClassInfo<ApplicationManager>& c) { c.op("Quit", &ApplicationManager::Quit); }
 
-template <const char* LinkKey> void OutboundLink<LinkKey>::OpenLink() {
-    if (Platform* platform = world().service<Platform>()) platform->open_address(LinkKey);
-}
+template <const char* LinkKey> void OutboundLink<LinkKey>::OpenLink() { open_link(world(), LinkKey); }
 
 template class OutboundLink<k_store_page_link>;
 template class OutboundLink<k_more_games_link>;
