@@ -26,20 +26,31 @@ using MissionSwitchList = std::array<MissionSwitch, k_mission_switches>;
 constexpr MissionSwitch switch_on(std::int8_t slot) { return {slot, true}; }
 constexpr MissionSwitch switch_off(std::int8_t slot) { return {slot, false}; }
 
+// The class-wide counter a member shows, and the operation the levels bind to change it.
+struct MissionCounter {
+    const char* name;   // class-wide value
+    std::int32_t start; // its value after each instance's first-frame step
+    const char* op;
+    std::int32_t step; // what one call adds
+};
+constexpr MissionCounter counting_up(const char* name, const char* op) { return {name, 0, op, 1}; }
+
+// A completion routine: started on every frame with no tagged object left, it switches after its wait.
+struct MissionRoutine {
+    const char* name = nullptr; // null: the member has none
+    float wait = 0.0f;          // s of game time
+    MissionSwitchList switches{};
+    bool destroys_self = false; // ends by removing the mission's object, its label and its routines
+};
+
 // What tells the members of the counted-mission family apart.
 struct CountedMissionNames {
     const char* type;
-    const char* tag;                                      // the objective is open while an active object carries it
-    const char* counter;                                  // class-wide value shown in the label
-    std::int32_t start;                                   // the counter's value after each instance's first-frame step
-    const char* count_op;                                 // the counting operation the levels bind
-    std::int32_t count_step;                              // what one call adds
-    std::array<const char*, k_mission_switches> switches; // switch-object fields in declaration order
-    MissionSwitchList at_once;                            // every frame with no tagged object left
-    const char* routine; // completion routine started after at_once on those frames; null for none
-    float routine_wait;  // s of game time
-    MissionSwitchList after_wait;
-    bool routine_destroys_self; // the routine ends by removing the mission's object, label and routines
+    const char* tag; // the objective is open while an active object carries it
+    MissionCounter counter;
+    std::array<const char*, k_mission_switches> switches{}; // switch-object fields in declaration order
+    MissionSwitchList at_once{};                            // every frame with no tagged object left
+    MissionRoutine routine{};                               // started after at_once on those frames
 };
 
 // A heads-up counter that also watches its objective. Each frame it shows the class-wide counter, counts the
@@ -49,7 +60,7 @@ struct CountedMissionNames {
 template <const CountedMissionNames& N> class CountedMissionOf final : public Component {
 public:
     static constexpr const CountedMissionNames& names = N;
-    static inline std::int32_t counter = N.start;
+    static inline std::int32_t counter = N.counter.start;
 
     SceneObject* switch0 = nullptr;
     SceneObject* switch1 = nullptr;
@@ -61,7 +72,7 @@ public:
     // No bounds: the counter wraps as a plain 32-bit integer would.
     void count() {
         counter =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(N.count_step));
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(N.counter.step));
     }
     // Active objects carrying the tag at the last frame's check.
     std::int32_t open_objects() const { return open_; }
@@ -69,20 +80,20 @@ public:
     static void describe(ClassInfo<CountedMissionOf>& c) {
         for (std::size_t i = 0; i < k_mission_switches; ++i)
             if (N.switches[i] != nullptr) c.field(N.switches[i], switch_field(i));
-        c.class_value(N.counter, &counter).op(N.count_op, &CountedMissionOf::count);
+        c.class_value(N.counter.name, &counter).op(N.counter.op, &CountedMissionOf::count);
     }
 
 protected:
     void on_start() override {
         text_ = owner().get_component<Label>();
-        counter = N.start;
+        counter = N.counter.start;
     }
     void update() override {
         set_text(text_, format_int(counter));
         open_ = static_cast<std::int32_t>(world().count_with_tag(N.tag));
         if (open_ != 0) return;
         apply(N.at_once);
-        if constexpr (N.routine != nullptr) start_routine(N.routine, complete_later());
+        if constexpr (N.routine.name != nullptr) start_routine(N.routine.name, complete_later());
     }
 
 private:
@@ -99,9 +110,9 @@ private:
         }
     }
     Routine complete_later() {
-        co_await wait(N.routine_wait);
-        apply(N.after_wait);
-        if constexpr (N.routine_destroys_self) world().destroy(&owner());
+        co_await wait(N.routine.wait);
+        apply(N.routine.switches);
+        if constexpr (N.routine.destroys_self) world().destroy(&owner());
     }
 
     std::int32_t open_ = 0;
@@ -109,131 +120,101 @@ private:
 };
 
 // Members that switch at once.
-inline constexpr CountedMissionNames k_ammo_mission{
-    "AmmoMission", "Ammo", "ammoCount", 0, "SaveCivilian", 1, {"ObjTrigger"}, {switch_on(0)}, nullptr, 0.0f, {}, false};
-inline constexpr CountedMissionNames k_briefcase_mission{"BriefcaseMission",
-                                                         "Briefcase",
-                                                         "briefcaseCount",
-                                                         0,
-                                                         "SaveCivilian",
-                                                         1,
-                                                         {"ObjTrigger"},
-                                                         {switch_on(0)},
-                                                         nullptr,
-                                                         0.0f,
-                                                         {},
-                                                         false};
-inline constexpr CountedMissionNames k_civilian_save_mission{
-    "CivilianSaveMission", "Objective", "saveCount", 0,  "SaveCivilian", 1, {"ObjTrigger"},
-    {switch_on(0)},        nullptr,     0.0f,        {}, false};
-inline constexpr CountedMissionNames k_food_mission{
-    "FoodMission", "Food", "foodCount", 0, "SaveCivilian", 1, {"ObjTrigger"}, {switch_on(0)}, nullptr, 0.0f, {}, false};
-inline constexpr CountedMissionNames k_gas_mission{
-    "GasMission",   "Gasoline", "gasCount", 0,  "SaveCivilian", 1, {"ObjTrigger"},
-    {switch_on(0)}, nullptr,    0.0f,       {}, false};
-inline constexpr CountedMissionNames k_defuse_bomb_mission{
-    "DefuseBombMission", "Bomb",  "bombCount", 0,  "SaveCivilian", 1, {"ObjTrigger"},
-    {switch_on(0)},      nullptr, 0.0f,        {}, false};
-inline constexpr CountedMissionNames k_defuse_bomb_mission2{"DefuseBombMission2",
-                                                            "Bomb",
-                                                            "bombCount",
-                                                            0,
-                                                            "SaveCivilian",
-                                                            1,
-                                                            {"ObjTrigger", "ObjTrigger1", "ObjTrigger2"},
-                                                            {switch_on(0), switch_on(1), switch_off(2)},
-                                                            nullptr,
-                                                            0.0f,
-                                                            {},
-                                                            false};
+inline constexpr CountedMissionNames k_ammo_mission{.type = "AmmoMission",
+                                                    .tag = "Ammo",
+                                                    .counter = counting_up("ammoCount", "SaveCivilian"),
+                                                    .switches = {"ObjTrigger"},
+                                                    .at_once = {switch_on(0)}};
+inline constexpr CountedMissionNames k_briefcase_mission{.type = "BriefcaseMission",
+                                                         .tag = "Briefcase",
+                                                         .counter = counting_up("briefcaseCount", "SaveCivilian"),
+                                                         .switches = {"ObjTrigger"},
+                                                         .at_once = {switch_on(0)}};
+inline constexpr CountedMissionNames k_civilian_save_mission{.type = "CivilianSaveMission",
+                                                             .tag = "Objective",
+                                                             .counter = counting_up("saveCount", "SaveCivilian"),
+                                                             .switches = {"ObjTrigger"},
+                                                             .at_once = {switch_on(0)}};
+inline constexpr CountedMissionNames k_food_mission{.type = "FoodMission",
+                                                    .tag = "Food",
+                                                    .counter = counting_up("foodCount", "SaveCivilian"),
+                                                    .switches = {"ObjTrigger"},
+                                                    .at_once = {switch_on(0)}};
+inline constexpr CountedMissionNames k_gas_mission{.type = "GasMission",
+                                                   .tag = "Gasoline",
+                                                   .counter = counting_up("gasCount", "SaveCivilian"),
+                                                   .switches = {"ObjTrigger"},
+                                                   .at_once = {switch_on(0)}};
+inline constexpr CountedMissionNames k_defuse_bomb_mission{.type = "DefuseBombMission",
+                                                           .tag = "Bomb",
+                                                           .counter = counting_up("bombCount", "SaveCivilian"),
+                                                           .switches = {"ObjTrigger"},
+                                                           .at_once = {switch_on(0)}};
+inline constexpr CountedMissionNames k_defuse_bomb_mission2{.type = "DefuseBombMission2",
+                                                            .tag = "Bomb",
+                                                            .counter = counting_up("bombCount", "SaveCivilian"),
+                                                            .switches = {"ObjTrigger", "ObjTrigger1", "ObjTrigger2"},
+                                                            .at_once = {switch_on(0), switch_on(1), switch_off(2)}};
 inline constexpr CountedMissionNames k_page_mission{
-    "PageMission",
-    "Page",
-    "pageCount",
-    0,
-    "PagePickup",
-    1,
-    {"ObjTrigger", "ObjTrigger1", "ObjTrigger2", "ObjTrigger3", "ObjTrigger4"},
-    {switch_on(0), switch_on(1), switch_off(2), switch_off(3), switch_on(4)},
-    nullptr,
-    0.0f,
-    {},
-    false};
-inline constexpr CountedMissionNames k_boss_kill_mission{
-    "BossKillMission", "BossZombie", "killCount", 0,    "CountingKills", 1, {"ObjTrigger"}, {switch_on(0)},
-    nullptr,           0.0f,         {},          false};
+    .type = "PageMission",
+    .tag = "Page",
+    .counter = counting_up("pageCount", "PagePickup"),
+    .switches = {"ObjTrigger", "ObjTrigger1", "ObjTrigger2", "ObjTrigger3", "ObjTrigger4"},
+    .at_once = {switch_on(0), switch_on(1), switch_off(2), switch_off(3), switch_on(4)}};
+inline constexpr CountedMissionNames k_boss_kill_mission{.type = "BossKillMission",
+                                                         .tag = "BossZombie",
+                                                         .counter = counting_up("killCount", "CountingKills"),
+                                                         .switches = {"ObjTrigger"},
+                                                         .at_once = {switch_on(0)}};
 // Counts down from the level's 18 enemies.
-inline constexpr CountedMissionNames k_enemy_kill_mission{"EnemyKillMission",
-                                                          "Enemy",
-                                                          "killCount",
-                                                          18,
-                                                          "CountingKills",
-                                                          -1,
-                                                          {"ObjTriggerFalse", "ObjTriggerTrue"},
-                                                          {switch_on(1), switch_off(0)},
-                                                          nullptr,
-                                                          0.0f,
-                                                          {},
-                                                          false};
-inline constexpr CountedMissionNames k_heart_kill_mission{"HeartKillMission",
-                                                          "Objective",
-                                                          "killCount",
-                                                          0,
-                                                          "CountingKills",
-                                                          1,
-                                                          {"ObjTrigger", "ObjTrigger1", "ObjTrigger2", "ObjTrigger3"},
-                                                          {switch_on(0), switch_on(1), switch_off(2), switch_off(3)},
-                                                          nullptr,
-                                                          0.0f,
-                                                          {},
-                                                          false};
+inline constexpr CountedMissionNames k_enemy_kill_mission{.type = "EnemyKillMission",
+                                                          .tag = "Enemy",
+                                                          .counter = {"killCount", 18, "CountingKills", -1},
+                                                          .switches = {"ObjTriggerFalse", "ObjTriggerTrue"},
+                                                          .at_once = {switch_on(1), switch_off(0)}};
+inline constexpr CountedMissionNames k_heart_kill_mission{
+    .type = "HeartKillMission",
+    .tag = "Objective",
+    .counter = counting_up("killCount", "CountingKills"),
+    .switches = {"ObjTrigger", "ObjTrigger1", "ObjTrigger2", "ObjTrigger3"},
+    .at_once = {switch_on(0), switch_on(1), switch_off(2), switch_off(3)}};
 // Counts and shows, and never completes anything.
 inline constexpr CountedMissionNames k_enemy_false_kill_mission{
-    "EnemyFalseKillMission", "Flesh", "killCount", 0, "CountingKills", 1, {}, {}, nullptr, 0.0f, {}, false};
+    .type = "EnemyFalseKillMission", .tag = "Flesh", .counter = counting_up("killCount", "CountingKills")};
 
 // Members that complete through a routine.
-inline constexpr CountedMissionNames k_bomb_mission{"BombMission",    "Objective", "bombCount",    0,
-                                                    "GetThoseBombs",  1,           {"Obj1"},       {},
-                                                    "BombsCollected", 1.0f,        {switch_on(0)}, true};
-inline constexpr CountedMissionNames k_fuse_mission{"FuseMission",
-                                                    "Fuse",
-                                                    "fuseCount",
-                                                    0,
-                                                    "GetThoseFuses",
-                                                    1,
-                                                    {"textObj", "Obj1", "Obj2"},
-                                                    {switch_on(0)},
-                                                    "FusesCollected",
-                                                    3.0f,
-                                                    {switch_off(0), switch_off(1), switch_on(2)},
-                                                    true};
-// The objective panels: F objects while open, T objects once done.
+inline constexpr CountedMissionNames k_bomb_mission{
+    .type = "BombMission",
+    .tag = "Objective",
+    .counter = counting_up("bombCount", "GetThoseBombs"),
+    .switches = {"Obj1"},
+    .routine = {.name = "BombsCollected", .wait = 1.0f, .switches = {switch_on(0)}, .destroys_self = true}};
+inline constexpr CountedMissionNames k_fuse_mission{
+    .type = "FuseMission",
+    .tag = "Fuse",
+    .counter = counting_up("fuseCount", "GetThoseFuses"),
+    .switches = {"textObj", "Obj1", "Obj2"},
+    .at_once = {switch_on(0)},
+    .routine = {.name = "FusesCollected",
+                .wait = 3.0f,
+                .switches = {switch_off(0), switch_off(1), switch_on(2)},
+                .destroys_self = true}};
+// The objective panels: the F objects while open, the T objects once done.
 inline constexpr CountedMissionNames k_mission_canvas{
-    "MissionCanvas",
-    "Objective",
-    "objCount",
-    0,
-    "GetObjItems",
-    1,
-    {"F1", "F2", "F3", "T1", "T2", "T3"},
-    {},
-    "ObjCompleted",
-    1.5f,
-    {switch_off(0), switch_off(1), switch_off(2), switch_on(3), switch_on(4), switch_on(5)},
-    false};
+    .type = "MissionCanvas",
+    .tag = "Objective",
+    .counter = counting_up("objCount", "GetObjItems"),
+    .switches = {"F1", "F2", "F3", "T1", "T2", "T3"},
+    .routine = {.name = "ObjCompleted",
+                .wait = 1.5f,
+                .switches = {switch_off(0), switch_off(1), switch_off(2), switch_on(3), switch_on(4), switch_on(5)}}};
 inline constexpr CountedMissionNames k_mission_generator_canvas{
-    "MissionGeneratorCanvas",
-    "Objective",
-    "objCount",
-    0,
-    "GetObjItems",
-    1,
-    {"F1", "F2", "T1", "T2"},
-    {},
-    "ObjCompleted",
-    0.5f,
-    {switch_off(0), switch_off(1), switch_on(2), switch_on(3)},
-    false};
+    .type = "MissionGeneratorCanvas",
+    .tag = "Objective",
+    .counter = counting_up("objCount", "GetObjItems"),
+    .switches = {"F1", "F2", "T1", "T2"},
+    .routine = {
+        .name = "ObjCompleted", .wait = 0.5f, .switches = {switch_off(0), switch_off(1), switch_on(2), switch_on(3)}}};
 
 using AmmoMission = CountedMissionOf<k_ammo_mission>;
 using BriefcaseMission = CountedMissionOf<k_briefcase_mission>;

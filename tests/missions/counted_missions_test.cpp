@@ -3,6 +3,8 @@
 #include "host/ui/label.hpp"
 #include "missions/counted_missions.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +162,12 @@ TEST_F(CountedMissionTest, EnemyKillsCountDownPastZeroAndTheLastEnemyGoneComplet
     for (int i = 0; i < 18; ++i) call("Hud", "EnemyKillMission", "CountingKills");
     t->step();
     EXPECT_EQ(label(), "-1");
+
+    // No bounds: a plain 32-bit counter.
+    EnemyKillMission::counter = std::numeric_limits<std::int32_t>::min();
+    call("Hud", "EnemyKillMission", "CountingKills");
+    t->step();
+    EXPECT_EQ(label(), "2147483647");
 }
 
 TEST_F(CountedMissionTest, RoutineMembersSwitchTheirWaitAfterTheFirstFrameWithoutTaggedObjects) {
