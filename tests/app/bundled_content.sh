@@ -1,7 +1,8 @@
 #!/bin/sh
-# Plays the bundled demos headless and checks the trace they give.
-#   demos.sh flow FIELDOPS CONTENT DATA   the campaign route, twice on one data folder
-#   demos.sh ends FIELDOPS CONTENT DATA   each level's own demo, from a fresh data folder
+# Runs the bundled content headless and checks the trace it gives.
+#   bundled_content.sh scenes FIELDOPS CONTENT DATA   every scene of the build list starts clean
+#   bundled_content.sh flow FIELDOPS CONTENT DATA     the campaign demo, twice on one data folder
+#   bundled_content.sh ends FIELDOPS CONTENT DATA     each level's own demo, from a fresh data folder
 set -u
 mode=$1 fieldops=$2 content=$3 data=$4
 failed=0
@@ -35,6 +36,17 @@ expect_none() {
 }
 
 case $mode in
+scenes)
+    # No unset reference and no runtime complaint; a level started directly, past the main menu, may only
+    # say that the ad broker was not set up.
+    for scene in $("$fieldops" --content "$content" --list-scenes | cut -d' ' -f2); do
+        play --scene "$scene" --frames 60
+        expect_none "$scene" " missing "
+        if printf '%s\n' "$out" | grep -F '[runtime]' | grep -v -F 'ad broker used before initialize' >/dev/null; then
+            fail "$scene: a runtime complaint"
+        fi
+    done
+    ;;
 flow)
     button=Canvas/Page1/Mission2/PushButton.interactable
     rm -rf "$data"
