@@ -1,0 +1,92 @@
+#!/bin/sh
+# Runs the bundled content headless and checks the trace it gives.
+#   bundled_content.sh scenes FIELDOPS CONTENT DATA   every scene of the build list starts clean
+#   bundled_content.sh flow FIELDOPS CONTENT DATA     the campaign demo, twice on one data folder
+#   bundled_content.sh ends FIELDOPS CONTENT DATA     each level's own demo, from a fresh data folder
+set -u
+mode=$1 fieldops=$2 content=$3 data=$4
+failed=0
+
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+# The trace of one run, printed for the log and kept in $out.
+play() {
+    out=$("$fieldops" --headless --content "$content" --data-dir "$data" --trace "$@" 2>&1)
+    code=$?
+    printf '%s\n' "$out"
+    [ $code -eq 0 ] || fail "exit $code from: $*"
+}
+
+# Every pattern matches a line of $out, each on a later line than the one before.
+expect_in_order() {
+    what=$1
+    shift
+    printf '%s\n' "$out" | awk -v what="$what" '
+        BEGIN { n = ARGC - 1; for (i = 1; i <= n; i++) want[i] = ARGV[i]; ARGC = 1; at = 1 }
+        at <= n && index($0, want[at]) { at++ }
+        END { if (at <= n) { print "FAIL: " what ": no \"" want[at] "\" after the lines before it"; exit 1 } }
+    ' "$@" || failed=1
+}
+
+expect_none() {
+    if printf '%s\n' "$out" | grep -F -e "$2" >/dev/null; then fail "$1: unexpected \"$2\""; fi
+}
+
+case $mode in
+scenes)
+    # No unset reference and no runtime complaint; a level started directly, past the main menu, may only
+    # say that the ad broker was not set up.
+    for scene in $("$fieldops" --content "$content" --list-scenes | cut -d' ' -f2); do
+        play --scene "$scene" --frames 60
+        expect_none "$scene" " missing "
+        if printf '%s\n' "$out" | grep -F '[runtime]' | grep -v -F 'ad broker used before initialize' >/dev/null; then
+            fail "$scene: a runtime complaint"
+        fi
+    done
+    ;;
+flow)
+    button=Canvas/Page1/Mission2/PushButton.interactable
+    rm -rf "$data"
+    play --input "$content/demos/flow.json" --watch "$button"
+    expect_in_order "first run" "scene level0 0" "scene MenuLevel 1" "watch $button false" "scene Mission1 2" \
+        "active Canvas/Pause true" "timescale 0.000" "active Canvas/Pause false" "timescale 1.000" \
+        "store Level 2" "scene Mission2 3" "active Canvas/Pause true" "scene level0 0"
+    expect_none "first run" "[runtime]"
+    expect_none "first run" " missing "
+    # The release was stored: a new process opens Mission2 from the start.
+    play --input "$content/demos/flow.json" --watch "$button"
+    expect_in_order "second run" "scene MenuLevel 1" "watch $button true" "scene Mission1 2"
+    expect_none "second run" "watch $button false"
+    ;;
+ends)
+    # scene, then what its demo must lead to
+    while IFS='|' read -r scene expected; do
+        [ -n "$scene" ] || continue
+        rm -rf "$data"
+        play --scene "$scene" --input "$content/demos/$scene.json"
+        # shellcheck disable=SC2086 # the expected lines are split on ';'
+        old_ifs=$IFS
+        IFS=';'
+        set -- $expected
+        IFS=$old_ifs
+        expect_in_order "$scene" "$@"
+        expect_none "$scene" " missing "
+    done <<'EOF'
+level0|store MusicVolume 0.500;scene MenuLevel 1;active Canvas/Page2 true;scene level0 0;volume 0.500
+Mission1|active Canvas/MissionFailed true;timescale 0.000;scene Mission1 2;active Canvas/RestartMenu true;scene Mission1 2;store Level 2;scene Mission2 3
+Mission2|store Level 3;scene Mission3 4
+Mission3|active Canvas/LevelComplete true;volume 0.000;store Level 3;scene Mission16 5;volume 1.000;timescale 1.000
+Mission16|active Canvas/LevelComplete true;active Music false;store LevelNew 17;scene Mission17 6;timescale 1.000
+Mission17|active Canvas/LevelComplete true;store LevelNew 17;scene level0 0
+Mission21|active Canvas/LevelComplete true;store LevelNew2 22;scene Mission22 8
+Mission22|scene MenuLevel 1
+EOF
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
+exit $failed
