@@ -49,13 +49,9 @@ protected:
         m_Collider = owner().get_component<Collider>();
         if constexpr (N.cheers) animator = owner().get_component<StateMachine>();
     }
-    // The runtime reports the first step inside as an entry, not a stay: a player walking in with "Use"
-    // already held takes the item in that step too.
     void on_trigger_enter(Component& other) override {
         if constexpr (N.when == TakenWhen::PlayerEnters) {
             if (!taken() && other.owner().compare_tag("Player")) take();
-        } else {
-            offer(other);
         }
     }
     void on_trigger_stay(Component& other) override {

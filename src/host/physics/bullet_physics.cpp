@@ -400,7 +400,10 @@ void BulletPhysics::find_trigger_contacts() {
             deliver(TriggerPhase::Exit, i->second);
             ++i;
         } else if (i == touching_.end() || j->first < i->first) {
+            // The step a pair starts touching is also a step it is inside: a player walking in with "Use"
+            // held acts in that step.
             deliver(TriggerPhase::Enter, j->second);
+            deliver(TriggerPhase::Stay, j->second);
             ++j;
         } else {
             deliver(TriggerPhase::Stay, j->second);

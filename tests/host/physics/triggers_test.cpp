@@ -26,10 +26,11 @@ protected:
     Collider& collider(const char* name) { return *at(name).get_component<Collider>(); }
 };
 
+// The step a pair starts touching brings its entry and its first stay.
 TEST_F(TriggersTest, EnterOnceStayEachStepExitOnce) {
     EXPECT_THAT(step(), IsEmpty());
     move("Ball", {0.5f, 0, 0});
-    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone", "Zone stay Ball", "Ball stay Zone"));
     EXPECT_THAT(step(), ElementsAre("Zone stay Ball", "Ball stay Zone"));
     EXPECT_THAT(step(), ElementsAre("Zone stay Ball", "Ball stay Zone"));
     move("Ball", {5, 0, 0});
@@ -42,7 +43,7 @@ TEST_F(TriggersTest, OverlappingBoundsAloneIsNoContact) {
     move("Ball", {1.4f, 1.4f, 0});
     EXPECT_THAT(step(), IsEmpty());
     move("Ball", {1.3f, 0, 0}); // touching a face by 0.2
-    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone", "Zone stay Ball", "Ball stay Zone"));
 }
 
 TEST_F(TriggersTest, PairsComeInCreationOrderWhateverThePhase) {
@@ -50,7 +51,8 @@ TEST_F(TriggersTest, PairsComeInCreationOrderWhateverThePhase) {
     step();
     move("Ball", {5, 0, 0});
     move("Other", {-0.5f, 0, 0});
-    EXPECT_THAT(step(), ElementsAre("Zone exit Ball", "Ball exit Zone", "Zone enter Other", "Other enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone exit Ball", "Ball exit Zone", "Zone enter Other", "Other enter Zone",
+                                    "Zone stay Other", "Other stay Zone"));
 }
 
 TEST_F(TriggersTest, DisabledOrDeactivatedLeavesAndComesBackInside) {
@@ -60,14 +62,14 @@ TEST_F(TriggersTest, DisabledOrDeactivatedLeavesAndComesBackInside) {
     EXPECT_THAT(step(), ElementsAre("Zone exit Ball", "Ball exit Zone"));
     EXPECT_THAT(step(), IsEmpty());
     collider("Ball").set_enabled(true);
-    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone", "Zone stay Ball", "Ball stay Zone"));
 
     // An inactive object's components hear nothing; the zone still sees it leave and come back.
     at("Ball").set_active(false);
     EXPECT_THAT(step(), ElementsAre("Zone exit Ball"));
     EXPECT_THAT(step(), IsEmpty());
     at("Ball").set_active(true);
-    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone", "Zone stay Ball", "Ball stay Zone"));
 
     // The trigger itself switched off.
     collider("Zone").set_enabled(false);
@@ -83,7 +85,7 @@ TEST_F(TriggersTest, DestroyedInsideIsDroppedWithoutCallbacks) {
     EXPECT_THAT(step(), ElementsAre("Zone stay Ball", "Ball stay Zone"));
     EXPECT_THAT(step(), IsEmpty());
     move("Other", {0, 0, 0});
-    EXPECT_THAT(step(), ElementsAre("Zone enter Other", "Other enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Other", "Other enter Zone", "Zone stay Other", "Other stay Zone"));
 }
 
 TEST_F(TriggersTest, LayerMatrixAndIgnoredPairsKeepShapesApart) {
@@ -93,7 +95,7 @@ TEST_F(TriggersTest, LayerMatrixAndIgnoredPairsKeepShapesApart) {
     move("Ball", {0.5f, 0, 0});
     EXPECT_THAT(step(), IsEmpty());
     physics.set_layer_collision(0, 8, true);
-    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone", "Zone stay Ball", "Ball stay Zone"));
 
     physics.ignore_collision(collider("Zone"), collider("Ball"));
     EXPECT_THAT(step(), ElementsAre("Zone exit Ball", "Ball exit Zone"));
@@ -101,7 +103,7 @@ TEST_F(TriggersTest, LayerMatrixAndIgnoredPairsKeepShapesApart) {
     move("Other", {0, 0, 0});
     EXPECT_THAT(step(), IsEmpty());
     physics.ignore_collision(collider("Zone"), collider("Ball"), false);
-    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone", "Zone stay Ball", "Ball stay Zone"));
 }
 
 TEST_F(TriggersTest, AFastMoverCanPassAThinTriggerUnseen) {
@@ -118,7 +120,7 @@ TEST_F(TriggersTest, NoStepsWhileTimeStandsStill) {
     EXPECT_THAT(step(), IsEmpty());
     EXPECT_THAT(step(), IsEmpty());
     t.world.set_time_scale(1.0f);
-    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone"));
+    EXPECT_THAT(step(), ElementsAre("Zone enter Ball", "Ball enter Zone", "Zone stay Ball", "Ball stay Zone"));
 }
 
 } // namespace
