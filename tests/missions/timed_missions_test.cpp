@@ -11,11 +11,12 @@ namespace {
 // The player's capsule and an NPC's at the origin, a trigger area at x = 10 carrying `area` (a component's
 // JSON), a HUD label and the objects a mission switches, all named after their field.
 std::string level(const std::string& area, const std::string& mission = "") {
+    const std::string capsule = R"({ "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 })";
     return R"({ "objects": [
-        { "id": "Player", "tag": "Player", "position": [0, 1, 0], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 } ] },
-        { "id": "Npc", "tag": "Enemy", "position": [0, 1, 4], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 } ] },
+        { "id": "Player", "tag": "Player", "position": [0, 1, 0], "components": [ )" +
+           capsule + R"( ] },
+        { "id": "Npc", "tag": "Enemy", "position": [0, 1, 4], "components": [ )" +
+           capsule + R"( ] },
         { "id": "Area", "position": [10, 1, 0], "components": [
             { "type": "Collider", "size": [4, 4, 4], "trigger": true })" +
            (area.empty() ? "" : ", " + area) + R"( ] },
@@ -146,6 +147,7 @@ TEST_F(TimedMissionTest, OnlyThePlayerEntersOrLeavesAnArea) {
     play(level(R"({ "type": "DefendAmmoMission", "countdownText": "@Hud/Label", "ObjTrigger": "@On",
         "TextObj": "@TextObj" }, { "type": "DefendTruckTimer", "timeLeft": 5, "TextObj": "@TextObj" })"));
     walk_in("Npc");
+    run(3);
     walk_out("Npc");
     run(7);
     EXPECT_FALSE(shown("TextObj"));
@@ -248,6 +250,10 @@ TEST_F(TimedMissionTest, SurviveMissionShowsTheTimeBeforeEachFrameToOneDecimal) 
     EXPECT_EQ(text("Hud"), "Survived = 2.5");
     run(100);
     EXPECT_EQ(text("Hud"), "Survived = 102.5");
+    // The label is written before the frame's time is added.
+    get<SurviveMission>("Mission").timePassed = 2.44f;
+    t->step();
+    EXPECT_EQ(text("Hud"), "Survived = 2.4");
     EXPECT_FALSE(shown("On")) << "its ObjTrigger is the level's business";
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/headless_services.hpp"
 #include "app/registration.hpp"
+#include "flow/flow_test_world.hpp"
 #include "host/audio/recording_audio.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/input/input_layer.hpp"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -52,20 +52,10 @@ inline const Registry& timed_registry() {
     return registry;
 }
 
-// A headless world over the fixture content with every service, the input replaced by HeldUse. The scene
-// is given as text; play() starts it and runs its first frame.
-struct TimedTest : ::testing::Test {
+// The flow fixture's world over the fixture content (for its sounds), with the input replaced by HeldUse.
+// The scene is given as text; play() starts it and runs its first frame.
+struct TimedTest : FlowTest {
     static constexpr double k_dt = 1.0 / 60.0;
-
-    TimedTest() {
-        data_dir = std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "missions" /
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(data_dir);
-    }
-    ~TimedTest() override {
-        services.reset();
-        t.reset();
-    }
 
     void play(const std::string& json) {
         services.reset();
@@ -79,16 +69,6 @@ struct TimedTest : ::testing::Test {
     // Frames for this many seconds of game time at the fixed step and time scale 1.
     void run(double seconds) { t->step(static_cast<int>(std::lround(seconds / k_dt))); }
 
-    SceneObject& at(const std::string& path) const {
-        SceneObject* o = t->world.find_path(path);
-        if (o == nullptr) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    template <class C> C& get(const std::string& path) const {
-        C* c = at(path).get_component<C>();
-        if (c == nullptr) throw std::runtime_error("no component on " + path);
-        return *c;
-    }
     Component& component(const std::string& path, const std::string& type) const {
         Component* c = at(path).component_named(type);
         if (c == nullptr) throw std::runtime_error("no " + type + " on " + path);
@@ -102,9 +82,6 @@ struct TimedTest : ::testing::Test {
     }
 
     HeldUse use;
-    std::filesystem::path data_dir;
-    std::unique_ptr<TestWorld> t;
-    std::unique_ptr<HeadlessServices> services;
 };
 
 } // namespace fieldops::testing
