@@ -1,10 +1,35 @@
 #include "host/framework/framework_components.hpp"
 
 #include "host/core/reflection.hpp"
+#include "host/framework/aim_down_sights.hpp"
+#include "host/framework/character_health.hpp"
+#include "host/framework/input_state.hpp"
+#include "host/framework/look_controller.hpp"
+#include "host/framework/one_shot_audio.hpp"
+#include "host/framework/player_body.hpp"
 #include "host/framework/player_motor.hpp"
+#include "host/framework/player_status.hpp"
+#include "host/framework/view_animator.hpp"
+#include "host/framework/weapon_inventory.hpp"
+#include "host/framework/weapon_sway.hpp"
+#include "host/framework/world_origin_shift.hpp"
 
 namespace fieldops {
 
-void register_framework_components(Registry& registry) { registry.add<PlayerMotor>("PlayerMotor"); }
+void register_framework_components(Registry& registry) {
+    registry.add<PlayerMotor>("PlayerMotor");
+    registry.add<InputState>("InputState");
+    registry.add<LookController>("LookController");
+    registry.add<ViewAnimator>("ViewAnimator");
+    registry.add<AimDownSights>("AimDownSights");
+    registry.add<WeaponSway>("WeaponSway");
+    registry.add<WeaponInventory>("WeaponInventory");
+    registry.add<ActiveWeapon>("ActiveWeapon");
+    registry.add<PlayerStatus>("PlayerStatus");
+    registry.add<PlayerBody>("PlayerBody");
+    registry.add<WorldOriginShift>("WorldOriginShift");
+    registry.add<CharacterHealth>("CharacterHealth");
+    registry.add<OneShotAudio>("OneShotAudio");
+}
 
 } // namespace fieldops

@@ -25,7 +25,23 @@ Vec3 level_direction(Vec3 v) {
 void PlayerMotor::describe(ClassInfo<PlayerMotor>& c) {
     c.field("walkSpeed", &PlayerMotor::walkSpeed)
         .field("lookSpeed", &PlayerMotor::lookSpeed)
-        .field("capsule", &PlayerMotor::capsule);
+        .field("capsule", &PlayerMotor::capsule)
+        .field("mainObj", &PlayerMotor::mainObj)
+        .field("leanObj", &PlayerMotor::leanObj)
+        .field("leanCol", &PlayerMotor::leanCol)
+        .field("leanAmt", &PlayerMotor::leanAmt)
+        .field("leanPos", &PlayerMotor::leanPos)
+        .field("inputX", &PlayerMotor::inputX)
+        .field("midPos", &PlayerMotor::midPos)
+        .field("camDampSpeed", &PlayerMotor::camDampSpeed)
+        .field("fallingDistance", &PlayerMotor::fallingDistance)
+        .field("dropTime", &PlayerMotor::dropTime)
+        .field("moving", &PlayerMotor::moving)
+        .field("sprintActive", &PlayerMotor::sprintActive)
+        .field("crouched", &PlayerMotor::crouched)
+        .field("prone", &PlayerMotor::prone)
+        .field("jumping", &PlayerMotor::jumping)
+        .field("swimming", &PlayerMotor::swimming);
 }
 
 void PlayerMotor::update() {

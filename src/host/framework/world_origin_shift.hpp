@@ -1,0 +1,19 @@
+#pragma once
+
+#include "host/core/component.hpp"
+#include "host/core/reflection.hpp"
+
+namespace fieldops {
+
+// Re-centres the world on the player when the player strays far from the origin, keeping float precision.
+class WorldOriginShift final : public Component {
+public:
+    float threshold = 1000.0f;      // m from the origin that triggers a shift
+    float originShiftTime = -10.0f; // game time of the last shift
+
+    static void describe(ClassInfo<WorldOriginShift>& c) {
+        c.field("threshold", &WorldOriginShift::threshold).field("originShiftTime", &WorldOriginShift::originShiftTime);
+    }
+};
+
+} // namespace fieldops
