@@ -35,25 +35,29 @@ expect_none() {
     if printf '%s\n' "$out" | grep -F -e "$2" >/dev/null; then fail "$1: unexpected \"$2\""; fi
 }
 
+# No unset reference and no runtime complaint; a level started directly, past the main menu, may only say that
+# the ad broker was not set up.
+expect_clean() {
+    expect_none "$1" " missing "
+    if printf '%s\n' "$out" | grep -F '[runtime]' | grep -v -F 'ad broker used before initialize' >/dev/null; then
+        fail "$1: a runtime complaint"
+    fi
+}
+
 case $mode in
 scenes)
-    # No unset reference and no runtime complaint; a level started directly, past the main menu, may only
-    # say that the ad broker was not set up.
     for scene in $("$fieldops" --content "$content" --list-scenes | cut -d' ' -f2); do
         play --scene "$scene" --frames 60
-        expect_none "$scene" " missing "
-        if printf '%s\n' "$out" | grep -F '[runtime]' | grep -v -F 'ad broker used before initialize' >/dev/null; then
-            fail "$scene: a runtime complaint"
-        fi
+        expect_clean "$scene"
     done
     ;;
 flow)
     button=Canvas/Page1/Mission2/PushButton.interactable
     rm -rf "$data"
-    play --input "$content/demos/flow.json" --watch "$button"
+    play --input "$content/demos/flow.json" --watch "$button" --watch AmmoMission::ammoCount
     expect_in_order "first run" "scene level0 0" "scene MenuLevel 1" "watch $button false" "scene Mission1 2" \
         "active Canvas/Pause true" "timescale 0.000" "active Canvas/Pause false" "timescale 1.000" \
-        "store Level 2" "scene Mission2 3" "active Canvas/Pause true" "scene level0 0"
+        "watch AmmoMission::ammoCount 3" "active Exit true" "store Level 2" "scene Mission2 3" "active Canvas/Pause true" "scene level0 0"
     expect_none "first run" "[runtime]"
     expect_none "first run" " missing "
     # The release was stored: a new process opens Mission2 from the start.
@@ -62,27 +66,43 @@ flow)
     expect_none "second run" "watch $button false"
     ;;
 ends)
-    # scene, then what its demo must lead to
-    while IFS='|' read -r scene expected; do
-        [ -n "$scene" ] || continue
+    # demo | what it watches | what it must lead to, in order | what it must never print (lists split on ';').
+    # A demo plays the scene its name starts with: Mission16-fail plays Mission16.
+    while IFS='|' read -r demo watches expected never; do
+        [ -n "$demo" ] || continue
+        scene=${demo%%-*}
         rm -rf "$data"
-        play --scene "$scene" --input "$content/demos/$scene.json"
-        # shellcheck disable=SC2086 # the expected lines are split on ';'
         old_ifs=$IFS
         IFS=';'
+        # shellcheck disable=SC2086 # split on ';'
+        set -- $watches
+        IFS=$old_ifs
+        args=""
+        for w in "$@"; do args="$args --watch $w"; done
+        # shellcheck disable=SC2086 # one word per flag and watch
+        play --scene "$scene" --input "$content/demos/$demo.json" $args
+        IFS=';'
+        # shellcheck disable=SC2086 # split on ';'
         set -- $expected
         IFS=$old_ifs
-        expect_in_order "$scene" "$@"
-        expect_none "$scene" " missing "
+        expect_in_order "$demo" "$@"
+        expect_clean "$demo"
+        IFS=';'
+        # shellcheck disable=SC2086 # split on ';'
+        set -- $never
+        IFS=$old_ifs
+        for line in "$@"; do expect_none "$demo" "$line"; done
     done <<'EOF'
-level0|store MusicVolume 0.500;scene MenuLevel 1;active Canvas/Page2 true;scene level0 0;volume 0.500
-Mission1|active Canvas/MissionFailed true;timescale 0.000;scene Mission1 2;active Canvas/RestartMenu true;scene Mission1 2;store Level 2;scene Mission2 3
-Mission2|store Level 3;scene Mission3 4
-Mission3|active Canvas/LevelComplete true;volume 0.000;store Level 3;scene Mission16 5;volume 1.000;timescale 1.000
-Mission16|active Canvas/LevelComplete true;active Music false;store LevelNew 17;scene Mission17 6;timescale 1.000
-Mission17|active Canvas/LevelComplete true;store LevelNew 17;scene level0 0
-Mission21|active Canvas/LevelComplete true;store LevelNew2 22;scene Mission22 8
-Mission22|scene MenuLevel 1
+level0||store MusicVolume 0.500;scene MenuLevel 1;active Canvas/Page2 true;scene level0 0;volume 0.500
+Mission1|AmmoMission::ammoCount|active Canvas/MissionFailed true;timescale 0.000;scene Mission1 2;active Canvas/RestartMenu true;scene Mission1 2;watch AmmoMission::ammoCount 3;active Exit true;store Level 2;scene Mission2 3
+Mission2|BriefcaseMission::briefcaseCount;GasMission::gasCount|watch BriefcaseMission::briefcaseCount 2;active Gasoline true;watch GasMission::gasCount 2;active Exit true;store Level 3;scene Mission3 4
+Mission3|FuseMission::fuseCount|watch FuseMission::fuseCount 3;active Canvas/Objectives/PowerOn true;active Canvas/Objectives/PowerOn false;active Canvas/Objectives/Generator false;active Canvas/LevelComplete true;destroy Canvas/Objectives/Fuses/Count;volume 0.000;store Level 3;scene Mission16 5;volume 1.000;timescale 1.000
+Mission3-fail|Canvas/Objectives/Generator/TimeLeft/Label.text|active Canvas/MissionFailed true;active Canvas/MissionFailed/Reason true;watch Canvas/Objectives/Generator/TimeLeft/Label.text "Time Left = 0";timescale 0.000;timescale 1.000;scene level0 0|store Level;active Canvas/LevelComplete true
+Mission16|CivilianSaveMission::saveCount;Canvas/Objectives/DefendWarning/Label.text|watch CivilianSaveMission::saveCount 1;active Canvas/Objectives/DefendWarning true;watch Canvas/Objectives/DefendWarning/Label.text "Get back to the Civilians = 4";active Canvas/Objectives/DefendWarning false;watch CivilianSaveMission::saveCount 2;destroy Civilian;active Canvas/LevelComplete true;active Music false;store LevelNew 17;scene Mission17 6;timescale 1.000
+Mission16-fail|Canvas/Objectives/DefendWarning/Label.text|active Canvas/Objectives/DefendWarning true;active Canvas/MissionFailed true;watch Canvas/Objectives/DefendWarning/Label.text "Get back to the Civilians = 0";timescale 0.000;scene Mission16 5;timescale 1.000|store LevelNew;active Canvas/LevelComplete true
+Mission17|DefuseBombMission::bombCount;Truck/TruckHud/TimeLeft/Label.text|watch DefuseBombMission::bombCount 3;active Truck true;active Truck/TruckHud/TimeLeft true;watch Truck/TruckHud/TimeLeft/Label.text "Time Left = 1";active Canvas/LevelComplete true;active Truck/TruckHud/Done true;store LevelNew 17;scene level0 0
+Mission21|PageMission::pageCount;FoodMission::foodCount|watch PageMission::pageCount 2;active Food true;active Gate false;active FoodHud true;watch FoodMission::foodCount 2;active Canvas/LevelComplete true;active Music false;store LevelNew2 22;scene Mission22 8
+Mission22|MissionCanvas::objCount;Evacuation/Hud/Survived/Label.text|active Canvas/HUD/Hand true;watch MissionCanvas::objCount 1;watch MissionCanvas::objCount 3;active Door false;active Evacuation true;watch Evacuation/Hud/Survived/Label.text "Survived = 9.0";active Exit true;active Evacuation/Hud/Survived false;scene MenuLevel 1
 EOF
     ;;
 *)
