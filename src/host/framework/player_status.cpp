@@ -24,7 +24,8 @@ void PlayerStatus::on_start() {
 
 void PlayerStatus::update() {
     const InputState* input = owner().get_component<InputState>();
-    const WeaponInventory* inventory = weaponObj != nullptr ? weaponObj->get_component<WeaponInventory>() : nullptr;
+    WeaponInventory* inventory = weaponObj != nullptr ? weaponObj->get_component<WeaponInventory>() : nullptr;
+    if (inventory != nullptr && inventory->active_and_enabled()) inventory->step_frame();
     zoomed = !dead && input != nullptr && input->zoomHold && inventory != nullptr && inventory->weapon_ready();
     if (!dead && input != nullptr && input->usePress) use();
 }

@@ -49,7 +49,9 @@ void WeaponInventory::put_in_hands(ActiveWeapon* weapon) {
     switchTime = now();
 }
 
-void WeaponInventory::update() {
+void WeaponInventory::step_frame() {
+    if (stepped_frame_ == world().frame()) return;
+    stepped_frame_ = world().frame();
     const float t = now();
     if (offhandThrowActive && t >= throw_end_) offhandThrowActive = false;
     if (ActiveWeapon* w = currentWeaponComponent; w != nullptr && w->meleeSwingDelay > 0.0f)

@@ -4,6 +4,7 @@
 #include "host/core/field_traits.hpp"
 #include "host/core/reflection.hpp"
 
+#include <cstdint>
 #include <vector>
 
 namespace fieldops {
@@ -66,6 +67,9 @@ public:
     void SelectNextWeapon();
     // Switched long enough ago, and no melee swing or throw under way.
     bool weapon_ready() const;
+    // This frame's switching, firing, swing and throw, once a frame: the player's status runs it before
+    // its own frame step, so everything below the player sees the weapon settled for the frame.
+    void step_frame();
 
     static void describe(ClassInfo<WeaponInventory>& c) {
         c.field("weapons", &WeaponInventory::weapons)
@@ -79,7 +83,7 @@ public:
 
 protected:
     void on_start() override;
-    void update() override;
+    void update() override { step_frame(); }
 
 private:
     void put_in_hands(ActiveWeapon* weapon);
@@ -90,6 +94,7 @@ private:
 
     PlayerStatus* player_ = nullptr;
     bool fire_was_held_ = false;
+    std::uint64_t stepped_frame_ = ~std::uint64_t{0};
     float throw_end_ = 0.0f;
 };
 
