@@ -11,11 +11,11 @@
 #include "host/physics/bullet_physics.hpp"
 #include "host/physics/physics_components.hpp"
 
+#include "support/scene_lookup.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,16 +104,8 @@ struct WeaponsRig : ::testing::Test {
                std::to_string(hp) + " } ] }";
     }
 
-    SceneObject& at(const std::string& path) const {
-        SceneObject* o = t.world.find_path(path);
-        if (o == nullptr) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    template <class C> C& get(const std::string& path) const {
-        C* c = at(path).get_component<C>();
-        if (c == nullptr) throw std::runtime_error("no component on " + path);
-        return *c;
-    }
+    SceneObject& at(const std::string& path) const { return object_at(t.world, path); }
+    template <class C> C& get(const std::string& path) const { return component_at<C>(t.world, path); }
     InputState& input() { return get<InputState>("Player"); }
     PlayerStatus& status() { return get<PlayerStatus>("Player"); }
     WeaponInventory& inventory() { return get<WeaponInventory>("Player/WeaponRoot"); }
