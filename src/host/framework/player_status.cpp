@@ -27,7 +27,7 @@ void PlayerStatus::update() {
     WeaponInventory* inventory = weaponObj != nullptr ? weaponObj->get_component<WeaponInventory>() : nullptr;
     if (inventory != nullptr && inventory->active_and_enabled()) inventory->step_frame();
     zoomed = !dead && input != nullptr && input->zoomHold && inventory != nullptr && inventory->weapon_ready();
-    if (!dead && input != nullptr && input->usePress) use();
+    if (!dead && input != nullptr && input->usePress && frame_time() > 0.0f) use();
 }
 
 void PlayerStatus::use() {

@@ -58,7 +58,8 @@ void WeaponInventory::step_frame() {
         w->meleeSwingDelay = std::max(0.0f, w->meleeSwingDelay - frame_time());
 
     const InputState* input = player_ != nullptr ? player_->owner().get_component<InputState>() : nullptr;
-    if (input == nullptr || player_->dead) {
+    // A frozen game (a menu over it) takes no presses: a tap on the menu is no shot.
+    if (input == nullptr || player_->dead || frame_time() <= 0.0f) {
         fire_was_held_ = false;
         return;
     }

@@ -125,13 +125,18 @@ TEST_F(WeaponsTest, AMeleeSwingAndAGrenadeThrowHoldTheWeapon) {
     EXPECT_FALSE(inventory().offhandThrowActive);
 }
 
-TEST_F(WeaponsTest, ADeadPlayerNoLongerShoots) {
-    load(target("Target", 10.0f));
-    until_ready();
-    status().ApplyDamage(200.0f);
-    press(&InputState::fireHold);
-    EXPECT_EQ(get<CharacterHealth>("Target").hitPoints, 100.0f);
-    EXPECT_EQ(pistol().shootStartTime, -10.0f);
+TEST_F(WeaponsTest, NeitherADeadPlayerNorAFrozenGameShoots) {
+    for (const bool dead : {true, false}) {
+        SCOPED_TRACE(dead ? "dead" : "frozen under a menu");
+        load(target("Target", 10.0f));
+        until_ready();
+        if (dead) status().ApplyDamage(200.0f);
+        else t.world.set_time_scale(0.0f);
+        press(&InputState::fireHold);
+        t.world.set_time_scale(1.0f);
+        EXPECT_EQ(get<CharacterHealth>("Target").hitPoints, 100.0f);
+        EXPECT_EQ(pistol().shootStartTime, -10.0f);
+    }
 }
 
 } // namespace
