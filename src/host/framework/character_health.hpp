@@ -4,23 +4,66 @@
 #include "host/core/reflection.hpp"
 #include "host/core/scene_event.hpp"
 
+#include <string>
+#include <vector>
+
 namespace fieldops {
 
-// Hit points of a character (an NPC, a target); at zero it dies once and fires onDeath, which kill missions
-// bind to.
+// One hit as the damaged character's own behaviour sees it.
+struct DamageInfo {
+    float amount = 0.0f;
+    SceneObject* attacker = nullptr; // the shooter's object; null for damage from the scene (an operation)
+    bool explosion = false;
+};
+
+// What a character's behaviour (an NPC's agent) hears of its health: implemented by a component on the same
+// object as the CharacterHealth.
+class DamageListener {
+public:
+    virtual ~DamageListener() = default;
+    // Each hit while alive, the killing one included, after the hit points went down.
+    virtual void on_damaged(const DamageInfo& hit) = 0;
+    // Once, at death, before onDeath fires.
+    virtual void on_killed(const DamageInfo& hit) = 0;
+
+protected:
+    DamageListener() = default;
+    DamageListener(const DamageListener&) = default;
+    DamageListener& operator=(const DamageListener&) = default;
+};
+
+// Hit points of a character (an NPC, a target); at zero or below it dies once and fires onDeath, which kill
+// missions bind to. A kill mission counts the active objects with its tag, so a dead character can give up
+// its tag (deathTag) or its object (removeOnDeath) for the count to fall.
 class CharacterHealth final : public Component {
 public:
     float hitPoints = 100.0f;
-    float initialHitPoints = 100.0f;
+    float initialHitPoints = 100.0f; // taken from hitPoints when the character is created
     bool dead = false;
     SceneEvent onDeath;
+    std::string deathTag;       // the tag the object takes at death; empty keeps its tag
+    bool removeOnDeath = false; // the object is destroyed at death (at the end of that frame)
+
+    // Damage from the scene (a trap, a scripted kill): no attacker.
+    void ApplyDamage(float amount) { apply_damage(DamageInfo{amount, nullptr, false}); }
+    // Hits after death do nothing.
+    void apply_damage(const DamageInfo& hit);
 
     static void describe(ClassInfo<CharacterHealth>& c) {
         c.field("hitPoints", &CharacterHealth::hitPoints)
             .field("initialHitPoints", &CharacterHealth::initialHitPoints)
             .field("dead", &CharacterHealth::dead)
-            .field("onDeath", &CharacterHealth::onDeath);
+            .field("onDeath", &CharacterHealth::onDeath)
+            .field("deathTag", &CharacterHealth::deathTag)
+            .field("removeOnDeath", &CharacterHealth::removeOnDeath)
+            .op("ApplyDamage", &CharacterHealth::ApplyDamage);
     }
+
+protected:
+    void on_create() override;
+
+private:
+    std::vector<DamageListener*> listeners() const;
 };
 
 } // namespace fieldops

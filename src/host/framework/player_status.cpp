@@ -1,8 +1,45 @@
 #include "host/framework/player_status.hpp"
 
+#include "host/core/scene.hpp"
+#include "host/core/scene_object.hpp"
+#include "host/core/world.hpp"
+#include "host/framework/input_state.hpp"
+#include "host/framework/level_fade_control.hpp"
+#include "host/framework/view_ray.hpp"
+#include "host/framework/weapon_inventory.hpp"
+
 #include <algorithm>
 
 namespace fieldops {
+
+void PlayerStatus::on_start() {
+    // The overlay carrying the fade is usually inactive until its first fade.
+    for (const auto& object : owner().scene().objects()) {
+        for (const auto& c : object->components())
+            if ((fade_ = dynamic_cast<LevelFadeControl*>(c.get())) != nullptr) break;
+        if (fade_ != nullptr) break;
+    }
+    if (fade_ != nullptr) fade_->player_started();
+}
+
+void PlayerStatus::update() {
+    const InputState* input = owner().get_component<InputState>();
+    WeaponInventory* inventory = weaponObj != nullptr ? weaponObj->get_component<WeaponInventory>() : nullptr;
+    if (inventory != nullptr && inventory->active_and_enabled()) inventory->step_frame();
+    zoomed = !dead && input != nullptr && input->zoomHold && inventory != nullptr && inventory->weapon_ready();
+    if (!dead && input != nullptr && input->usePress && frame_time() > 0.0f) use();
+}
+
+void PlayerStatus::use() {
+    const Transform& view = weaponObj != nullptr ? weaponObj->transform() : transform();
+    const std::optional<Hit> hit = first_hit_past(world(), view.position(), view.forward(), useRange, &owner());
+    if (!hit || hit->object == nullptr) return;
+    for (const SceneObject* o = hit->object; o != nullptr; o = o->parent()) {
+        if (!o->compare_tag("Usable")) continue;
+        world().send_message_upwards(*hit->object, "PickUpItem", Arg{&owner()});
+        return;
+    }
+}
 
 void PlayerStatus::GiveKey(std::string key) {
     if (!HasKey(key)) keys.push_back(std::move(key));
@@ -10,6 +47,19 @@ void PlayerStatus::GiveKey(std::string key) {
 
 bool PlayerStatus::HasKey(const std::string& key) const {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+void PlayerStatus::ApplyDamage(float amount) {
+    if (dead) return;
+    hitPoints -= amount;
+    if (hitPoints > 0.0f) return;
+    dead = true;
+    zoomed = false;
+    if (fade_ != nullptr) fade_->player_died();
+}
+
+void PlayerStatus::RestartMap() {
+    if (fade_ != nullptr) fade_->restart_from_menu();
 }
 
 } // namespace fieldops

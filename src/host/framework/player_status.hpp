@@ -8,18 +8,30 @@
 
 namespace fieldops {
 
+class LevelFadeControl;
+
 // The player's state that other components ask about: the weapon root, aiming, the key ring, hit points.
+// It also carries the use action, a ray along the view (the weapon root's forward from its position) that
+// sends "PickUpItem" with the player object to a "Usable" object, and drives the level's fade: the fade is
+// the scene component implementing LevelFadeControl, told when the player starts, dies or restarts the map.
 class PlayerStatus final : public Component {
 public:
     SceneObject* weaponObj = nullptr;
-    bool zoomed = false;        // aiming or zoomed
+    bool zoomed = false;        // the zoom button is held and the weapon in the hands is ready
     bool unparentedRoot = true; // the player object is normally unparented (else a child of the motor's mainObj)
     float hitPoints = 100.0f;
     float maximumHitPoints = 100.0f;
     std::vector<std::string> keys; // the key ring
+    bool dead = false;
+    float useRange = 3.0f; // m
 
+    // Puts a key on the ring unless the ring holds it already.
     void GiveKey(std::string key);
     bool HasKey(const std::string& key) const;
+    // At zero or below the player dies, once; hits after death do nothing.
+    void ApplyDamage(float amount);
+    // Bound to the in-game menu's restart button.
+    void RestartMap();
 
     static void describe(ClassInfo<PlayerStatus>& c) {
         c.field("weaponObj", &PlayerStatus::weaponObj)
@@ -28,8 +40,21 @@ public:
             .field("hitPoints", &PlayerStatus::hitPoints)
             .field("maximumHitPoints", &PlayerStatus::maximumHitPoints)
             .field("keys", &PlayerStatus::keys)
-            .op("GiveKey", &PlayerStatus::GiveKey);
+            .field("dead", &PlayerStatus::dead)
+            .field("useRange", &PlayerStatus::useRange)
+            .op("GiveKey", &PlayerStatus::GiveKey)
+            .op("ApplyDamage", &PlayerStatus::ApplyDamage)
+            .op("RestartMap", &PlayerStatus::RestartMap);
     }
+
+protected:
+    void on_start() override;
+    void update() override;
+
+private:
+    void use();
+
+    LevelFadeControl* fade_ = nullptr; // lives as long as the scene, as this component does
 };
 
 } // namespace fieldops

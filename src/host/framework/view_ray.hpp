@@ -1,0 +1,20 @@
+#pragma once
+
+#include "host/core/math.hpp"
+#include "host/physics/physics_service.hpp"
+
+#include <optional>
+
+namespace fieldops {
+
+class SceneObject;
+class World;
+
+// The nearest hit along a ray that is not on `own` or below it: the player's shots and use ray start inside
+// the player's own colliders. Nothing without a physics service.
+std::optional<Hit> first_hit_past(World& world, Vec3 origin, Vec3 direction, float range, const SceneObject* own);
+
+// Whether `object` is `top` or one of its descendants.
+bool is_at_or_below(const SceneObject* object, const SceneObject* top);
+
+} // namespace fieldops

@@ -1,0 +1,110 @@
+#include "weapons_rig.hpp"
+
+#include <gmock/gmock.h>
+
+namespace fieldops::testing {
+namespace {
+
+using StatusTest = WeaponsRig;
+
+TEST_F(StatusTest, DrivesTheLevelFadeAtStartDeathAndRestart) {
+    load();
+    EXPECT_EQ(fade().started, 1) << "found on its inactive overlay before the first frame";
+    t.step(10);
+    EXPECT_EQ(fade().started, 1);
+    EXPECT_EQ(fade().died, 0);
+
+    status().ApplyDamage(60.0f);
+    EXPECT_EQ(fade().died, 0);
+    EXPECT_FLOAT_EQ(status().hitPoints, 40.0f);
+    status().ApplyDamage(40.0f);
+    EXPECT_TRUE(status().dead) << "exactly zero kills";
+    status().ApplyDamage(40.0f);
+    t.world.send_message(at("Player"), "ApplyDamage", Arg{10.0f});
+    EXPECT_EQ(fade().died, 1) << "one death";
+
+    t.world.send_message(at("Player"), "RestartMap");
+    EXPECT_EQ(fade().restarted, 1);
+    EXPECT_EQ(fade().started, 1);
+}
+
+TEST_F(StatusTest, ALevelWithoutAFadeStillPlays) {
+    const LoadResult r = t.load_text(R"({ "objects": [ { "id": "Player", "components": [
+        { "type": "InputState", "enabled": false }, { "type": "PlayerStatus" } ] } ] })");
+    ASSERT_TRUE(r.problems.empty());
+    t.step();
+    status().ApplyDamage(500.0f);
+    status().RestartMap();
+    input().zoomHold = true;
+    input().usePress = true;
+    t.step();
+    EXPECT_TRUE(status().dead);
+    EXPECT_FALSE(status().zoomed) << "no weapon root, nothing to aim";
+}
+
+TEST_F(StatusTest, ZoomsOnlyWhileHeldWithAReadyWeapon) {
+    load();
+    input().zoomHold = true;
+    t.step();
+    EXPECT_FALSE(status().zoomed) << "the pistol is still being drawn";
+    until_ready();
+    t.step();
+    EXPECT_TRUE(status().zoomed);
+
+    press(&InputState::selectNextPress);
+    EXPECT_FALSE(status().zoomed) << "the rifle comes up first";
+    t.step(41);
+    EXPECT_TRUE(status().zoomed);
+
+    input().zoomHold = false;
+    t.step();
+    EXPECT_FALSE(status().zoomed);
+    input().zoomHold = true;
+    status().ApplyDamage(200.0f);
+    t.step();
+    EXPECT_FALSE(status().zoomed) << "the dead do not aim";
+}
+
+TEST_F(StatusTest, UseSendsPickUpItemToAUsableObjectInReach) {
+    // A pick-up 2 m ahead whose collider is on a child; the receiver sits on the tagged parent.
+    auto item = [](float z, const char* tag) {
+        return R"(, { "id": "Item", "tag": ")" + std::string(tag) + R"(", "position": [0, 1.6, )" + std::to_string(z) +
+               R"(], "components": [ { "type": "UseProbe" } ],
+                 "children": [ { "id": "Mesh", "components": [ { "type": "Collider", "size": [0.5, 0.5, 0.5] } ] } ] })";
+    };
+    const struct {
+        const char* what;
+        std::string more;
+        std::size_t received;
+    } cases[] = {
+        {"usable parent in reach", item(2.0f, "Usable"), 1},
+        {"out of reach", item(3.5f, "Usable"), 0},
+        {"not usable", item(2.0f, "Untagged"), 0},
+        {"behind a wall",
+         R"(, { "id": "Wall", "position": [0, 1.6, 1], "components": [ { "type": "Collider", "size": [4, 4, 0.2] } ] })" +
+             item(2.0f, "Usable"),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.more);
+        press(&InputState::usePress);
+        t.step(5); // a press is one frame: holding on does not send again
+        const std::vector<SceneObject*>& users = get<UseProbe>("Item").users;
+        ASSERT_EQ(users.size(), c.received);
+        for (SceneObject* user : users) EXPECT_EQ(user, &at("Player"));
+    }
+}
+
+TEST_F(StatusTest, KeysGoOnTheRingOnce) {
+    load();
+    t.world.send_message(at("Player"), "GiveKey", Arg{std::string("Red")});
+    status().GiveKey("Red");
+    status().GiveKey("Blue");
+    EXPECT_THAT(status().keys, ::testing::ElementsAre("Red", "Blue"));
+    EXPECT_TRUE(status().HasKey("Red"));
+    EXPECT_FALSE(status().HasKey("Green"));
+}
+
+} // namespace
+} // namespace fieldops::testing
