@@ -10,6 +10,7 @@
 #include "host/framework/view_animator.hpp"
 #include "host/framework/weapon_inventory.hpp"
 #include "host/framework/weapon_sway.hpp"
+#include "host/framework/world_origin_shift.hpp"
 #include "view/camera_control.hpp"
 
 #include <algorithm>
@@ -20,14 +21,15 @@ namespace {
 
 // The player rig: the player at the origin with its framework components (the motor switched off, so the
 // test sets its state), the weapon root with one rifle, and the look pivot with the camera below it. The
-// camera casts against layer 0 only. `extra` adds objects; `camera` adds CameraControl fields.
-std::string rig(const std::string& extra = "", const std::string& camera = "") {
+// camera casts against layer 0 only. `extra` adds objects, `camera` CameraControl fields, `player` components.
+std::string rig(const std::string& extra = "", const std::string& camera = "", const std::string& player = "") {
     return R"({ "objects": [
         { "id": "Player", "components": [
             { "type": "PlayerStatus", "weaponObj": "@Weapon" },
             { "type": "PlayerMotor", "enabled": false },
             { "type": "AimDownSights" },
-            { "type": "InputState" } ] },
+            { "type": "InputState" })" +
+           player + R"( ] },
         { "id": "Body", "components": [ { "type": "PlayerBody" } ] },
         { "id": "Weapon", "components": [
             { "type": "WeaponSway" },
@@ -41,7 +43,7 @@ std::string rig(const std::string& extra = "", const std::string& camera = "") {
 }
 
 class CameraControlTest : public ViewTest {
-protected:
+public:
     void start(const std::string& extra = "", const std::string& camera = "") {
         load(rig(extra, camera));
         step();
@@ -395,6 +397,82 @@ TEST_F(CameraControlTest, AFrozenClockHoldsTheViewButNotTheLandingDip) {
     motor().jumping = false;
     step();
     EXPECT_TRUE(cam().landState);
+}
+
+TEST_F(CameraControlTest, AnythingButIdlingPutsTheThirdPersonViewOnTheAim) {
+    struct Case {
+        const char* what;
+        void (*set)(CameraControlTest&);
+    };
+    for (const Case& c : {
+             Case{"idle", [](CameraControlTest&) {}},
+             Case{"strafe", [](CameraControlTest& f) { f.input().moveX = 1; }},
+             Case{"walk", [](CameraControlTest& f) { f.input().moveY = -1; }},
+             Case{"fire", [](CameraControlTest& f) { f.input().fireHold = true; }},
+             Case{"grenade", [](CameraControlTest& f) { f.input().grenadeHold = true; }},
+             Case{"melee", [](CameraControlTest& f) { f.input().meleePress = true; }},
+             Case{"just released", [](CameraControlTest& f) { f.rifle().releaseTimer = f.now(); }},
+             Case{"throw", [](CameraControlTest& f) { f.get<WeaponInventory>("Weapon").offhandThrowActive = true; }},
+             Case{"constant looking", [](CameraControlTest& f) { f.cam().constantLooking = true; }},
+             Case{"zoomed", [](CameraControlTest& f) { f.status().zoomed = true; }},
+         }) {
+        boot();
+        start();
+        enter_third_person();
+        const bool idle = std::string(c.what) == "idle";
+        ASSERT_FALSE(cam().angleState);
+        c.set(*this);
+        step();
+        EXPECT_EQ(cam().angleState, !idle) << c.what;
+        EXPECT_EQ(look().tpIdleCamRotate, idle) << c.what;
+        EXPECT_EQ(cam().idleRotating, idle) << c.what;
+        // On the aim the pivot is placed and the camera rides on it; in the orbit the camera is placed itself.
+        const Transform& placed = idle ? camera() : at("Pivot").transform();
+        const Vec3 expected = cam().camPos + cam().direction * (cam().currentDistance + cam().smoothedDistance) +
+                              Vec3(0, cam().offsetAmt.y, 0);
+        EXPECT_LT(glm::length(placed.position() - expected), 1e-4f) << c.what;
+        EXPECT_LT(glm::length(camera().position() - expected), 1e-4f) << c.what;
+    }
+}
+
+TEST_F(CameraControlTest, TheFollowPointEasesTighterWhileThePlayerIsCarried) {
+    struct Case {
+        bool unparented_root;
+        const char* parent; // null: none
+        float smooth_time;
+    };
+    for (const Case& c : {
+             Case{true, nullptr, 0.075f},
+             Case{true, "Lift", 0.01f},
+             Case{false, "Main", 0.075f},
+             Case{false, "Lift", 0.01f},
+             Case{false, nullptr, 0.01f},
+         }) {
+        boot();
+        start(R"(, { "id": "Main" }, { "id": "Lift" })");
+        motor().mainObj = &at("Main");
+        status().unparentedRoot = c.unparented_root;
+        if (c.parent != nullptr) at("Player").transform().set_parent(&at(c.parent).transform());
+        run_for(1.0);
+        EXPECT_FLOAT_EQ(cam().lerpSpeedAmt, c.smooth_time) << c.unparented_root << " " << (c.parent ? c.parent : "-");
+    }
+}
+
+TEST_F(CameraControlTest, ARecentreOfTheWorldSnapsTheFollowPoint) {
+    for (const bool shifter : {true, false}) {
+        boot();
+        load(rig("", "", shifter ? R"(, { "type": "WorldOriginShift" })" : ""));
+        step();
+        run_for(1.0);
+        if (shifter) get<WorldOriginShift>("Player").originShiftTime = now();
+        at("Player").transform().set_position(Vec3(50, 0, 0));
+        step();
+        if (shifter) {
+            EXPECT_NEAR(cam().tempLerpPos.x, 50.0f, 1e-3f);
+        } else {
+            EXPECT_LT(cam().tempLerpPos.x, 40.0f) << "without the re-centring the jump is followed with a lag";
+        }
+    }
 }
 
 } // namespace
