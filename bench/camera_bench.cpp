@@ -64,7 +64,7 @@ std::string rig_scene(bool with_camera) {
             { "type": "PlayerStatus", "weaponObj": "@Weapon" },
             { "type": "PlayerMotor", "enabled": false },
             { "type": "AimDownSights" },
-            { "type": "InputState" } ] },
+            { "type": "InputState", "enabled": false } ] },
         { "id": "Weapon", "components": [
             { "type": "WeaponSway" },
             { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon" } ],
@@ -91,7 +91,8 @@ struct CameraWorld {
         camera = cam != nullptr ? cam->get_component<CameraControl>() : nullptr;
         if (camera != nullptr && view != View::FirstPerson) camera->thirdPersonActive = true;
         if (view == View::ThirdPersonRotating) {
-            // Held past the press: the camera orbits freely and reads the wheel.
+            // The input is switched off so that it stays as set here: held past the press: the camera orbits freely and
+            // reads the wheel.
             InputState& input = *world.find_path("Player")->get_component<InputState>();
             input.toggleCameraHold = true;
             camera->tpPressTime = 0.0f;

@@ -19,16 +19,17 @@
 namespace fieldops::testing {
 namespace {
 
-// The player rig: the player at the origin with its framework components (the motor switched off, so the
-// test sets its state), the weapon root with one rifle, and the look pivot with the camera below it. The
-// camera casts against layer 0 only. `extra` adds objects, `camera` CameraControl fields, `player` components.
+// The player rig: the player at the origin with its framework components, switched off so that the test
+// alone sets their state (the camera reads and writes them all the same); the weapon root with one rifle; the
+// look pivot with the camera below it. The camera casts against layer 0 only. `extra` adds objects, `camera`
+// CameraControl fields, `player` components of the player.
 std::string rig(const std::string& extra = "", const std::string& camera = "", const std::string& player = "") {
     return R"({ "objects": [
         { "id": "Player", "components": [
-            { "type": "PlayerStatus", "weaponObj": "@Weapon" },
+            { "type": "PlayerStatus", "weaponObj": "@Weapon", "enabled": false },
             { "type": "PlayerMotor", "enabled": false },
-            { "type": "AimDownSights" },
-            { "type": "InputState" })" +
+            { "type": "AimDownSights", "enabled": false },
+            { "type": "InputState", "enabled": false })" +
            player + R"( ] },
         { "id": "Body", "components": [ { "type": "PlayerBody" } ] },
         { "id": "Weapon", "components": [
