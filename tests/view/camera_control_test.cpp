@@ -1,5 +1,6 @@
 #include "view_test_world.hpp"
 
+#include "host/anim/state_machine.hpp"
 #include "host/core/transform.hpp"
 #include "host/framework/aim_down_sights.hpp"
 #include "host/framework/input_state.hpp"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace fieldops::testing {
 namespace {
@@ -457,6 +460,25 @@ TEST_F(CameraControlTest, TheFollowPointEasesTighterWhileThePlayerIsCarried) {
         run_for(1.0);
         EXPECT_FLOAT_EQ(cam().lerpSpeedAmt, c.smooth_time) << c.unparented_root << " " << (c.parent ? c.parent : "-");
     }
+}
+
+TEST_F(CameraControlTest, TheClipsAnglesAreDroppedOnceTheCameraStateHasPlayedOut) {
+    const auto content = data_dir / "content";
+    std::filesystem::create_directories(content / "anims");
+    std::ofstream(content / "anims" / "camera.json") << R"({ "parameters": {},
+        "layers": [ { "states": [ { "name": "Kick", "length": 0.5 } ] } ] })";
+    boot({}, 1.0 / 60.0, content);
+    std::string scene = rig();
+    const std::string plain = R"({ "type": "StateMachine" })";
+    scene.replace(scene.find(plain), plain.size(), R"({ "type": "StateMachine", "controller": "anim:camera" })");
+    load(scene);
+    step();
+    ASSERT_TRUE(get<StateMachine>("Pivot/Camera").loaded());
+    cam().CameraAnglesAnim = Vec3(2, 0, 0);
+    run_for(0.4);
+    EXPECT_EQ(cam().CameraAnglesAnim, Vec3(2, 0, 0));
+    run_for(0.2);
+    EXPECT_EQ(cam().CameraAnglesAnim, Vec3(0));
 }
 
 TEST_F(CameraControlTest, ARecentreOfTheWorldSnapsTheFollowPoint) {

@@ -37,10 +37,11 @@ struct ViewTest : ::testing::Test {
         return r;
     }
 
-    void boot(std::vector<InputEvent> input = {}, double dt = 1.0 / 60.0) {
+    void boot(std::vector<InputEvent> input = {}, double dt = 1.0 / 60.0,
+              const std::filesystem::path& content = fixtures_dir()) {
         services.reset();
         dt_ = dt;
-        t = std::make_unique<TestWorld>(registry(), std::vector<std::string>{"level0"}, fixtures_dir(), dt);
+        t = std::make_unique<TestWorld>(registry(), std::vector<std::string>{"level0"}, content, dt);
         services = std::make_unique<HeadlessServices>(t->world, data_dir, InputScript{std::move(input)});
     }
     // Starts a scene given as text at once; no frame runs yet.
