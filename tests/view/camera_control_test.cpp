@@ -22,10 +22,10 @@
 namespace fieldops::testing {
 namespace {
 
-// The player rig: the player at the origin with its framework components, switched off so that the test
-// alone sets their state (the camera reads and writes them all the same); the weapon root with one rifle; the
-// look pivot with the camera below it. The camera casts against layer 0 only. `extra` adds objects, `camera`
-// CameraControl fields, `player` components of the player.
+// The player rig: the player at the origin with its framework components and the weapon root with one rifle,
+// their behaviour switched off so that the test alone sets their state (the camera reads and writes them all
+// the same); the look pivot with the camera below it. The camera casts against layer 0 only. `extra` adds
+// objects, `camera` CameraControl fields, `player` components of the player.
 std::string rig(const std::string& extra = "", const std::string& camera = "", const std::string& player = "") {
     return R"({ "objects": [
         { "id": "Player", "components": [
@@ -37,7 +37,7 @@ std::string rig(const std::string& extra = "", const std::string& camera = "", c
         { "id": "Body", "components": [ { "type": "PlayerBody" } ] },
         { "id": "Weapon", "components": [
             { "type": "WeaponSway" },
-            { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon" } ],
+            { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon", "enabled": false } ],
           "children": [ { "id": "Rifle", "components": [ { "type": "ActiveWeapon" } ] } ] },
         { "id": "Pivot", "components": [ { "type": "LookController" }, { "type": "ViewAnimator" } ],
           "children": [ { "id": "Camera", "components": [
