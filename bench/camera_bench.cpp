@@ -4,6 +4,7 @@
 
 #include "app/headless_services.hpp"
 #include "app/registration.hpp"
+#include "counting_allocator.hpp"
 #include "host/core/scene_loader.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
@@ -19,19 +20,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-} // namespace
-
-// Kept out of line, like the deletes: inlined, the compiler would pair malloc() and free() with new and delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -111,9 +99,9 @@ void BM_CameraFrame(benchmark::State& state) {
         return;
     }
 
-    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    const std::uint64_t before = bench_support::allocations();
     for (auto _ : state) bench.world.step(kFrameStep);
-    const std::uint64_t made = g_allocations.load(std::memory_order_relaxed) - before;
+    const std::uint64_t made = bench_support::allocations() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
 

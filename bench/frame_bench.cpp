@@ -1,6 +1,7 @@
 // The cost of one frame of the runtime: component updates, sleeping and waking routines, and starting and
 // stopping a routine. Every scene is built in code; nothing is loaded from disk.
 
+#include "counting_allocator.hpp"
 #include "host/core/component.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/routine.hpp"
@@ -18,20 +19,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of the program is counted, so that each benchmark can report what its loop allocates.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-} // namespace
-
-// Kept out of line, like the deletes: inlined, the compiler would pair malloc() and free() with new and delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -105,9 +92,9 @@ struct BenchWorld {
 // Counts the allocations made from here to report(), as an average per iteration.
 class AllocationCount {
 public:
-    AllocationCount() : start_(g_allocations.load(std::memory_order_relaxed)) {}
+    AllocationCount() : start_(bench_support::allocations()) {}
     void report(benchmark::State& state, const char* name) const {
-        const auto made = g_allocations.load(std::memory_order_relaxed) - start_;
+        const auto made = bench_support::allocations() - start_;
         state.counters[name] = benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
     }
 
