@@ -26,12 +26,10 @@ void AimDownSights::describe(ClassInfo<AimDownSights>& c) {
         .field("swaySpeed", &AimDownSights::swaySpeed);
 }
 
-void AimDownSights::on_start() { input_ = InputState::of_rig(owner()); }
-
 void AimDownSights::update() {
     const float dt = frame_time();
     if (dt <= 0.0f) return;
-    const RigInput input = InputState::read(input_, world());
+    const RigInput input = InputState::read(InputState::of_rig(owner()), world());
     const float side_to = std::clamp(-(input.look_rate.x * sideLookAmt + input.move.x * sideStrafeAmt), -1.0f, 1.0f);
     const float raise_to = std::clamp(-input.look_rate.y * raiseLookAmt, -1.0f, 1.0f);
     side = ease_toward(side, side_to, swaySpeed * dt);

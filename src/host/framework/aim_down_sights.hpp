@@ -6,8 +6,6 @@
 
 namespace fieldops {
 
-class InputState;
-
 // The view's bob and roll amounts, and the weapon's sway offsets (side, raise) and landing dip (jumpAmt).
 // side and raise lag the look and the strafe (turning right swings the weapon left, looking up drops it),
 // each within -1..1 and eased; the camera controller rolls the view by side and writes jumpAmt.
@@ -33,11 +31,7 @@ public:
     static void describe(ClassInfo<AimDownSights>& c);
 
 protected:
-    void on_start() override;
     void update() override;
-
-private:
-    InputState* input_ = nullptr;
 };
 
 } // namespace fieldops

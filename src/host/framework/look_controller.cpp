@@ -47,38 +47,40 @@ void LookController::describe(ClassInfo<LookController>& c) {
         .field("recoilRecovery", &LookController::recoilRecovery);
 }
 
+PlayerMotor* LookController::motor() const {
+    return playerObj != nullptr ? playerObj->get_component<PlayerMotor>() : nullptr;
+}
+
+InputState* LookController::input() const {
+    return playerObj != nullptr ? playerObj->get_component<InputState>() : InputState::of_rig(owner());
+}
+
 void LookController::on_start() {
-    if (playerObj != nullptr) {
-        motor_ = playerObj->get_component<PlayerMotor>();
-        input_ = playerObj->get_component<InputState>();
-    } else {
-        motor_ = PlayerMotor::of_rig(owner());
-        input_ = InputState::of_rig(owner());
-        if (motor_ != nullptr) playerObj = &motor_->owner();
-    }
-    if (motor_ != nullptr) motor_->set_turned_by_look(true);
+    if (playerObj == nullptr)
+        if (const PlayerMotor* m = PlayerMotor::of_rig(owner())) playerObj = &m->owner();
+    if (PlayerMotor* m = motor()) m->set_turned_by_look(true);
     // Start from where the pivot looks in the scene.
     rotationX = transform().euler_angles_world().y;
     rotationY = std::clamp(pitch_up(transform()), minimumY, maximumY);
 }
 
 void LookController::on_activate() {
-    if (motor_ != nullptr) motor_->set_turned_by_look(true);
+    if (PlayerMotor* m = motor()) m->set_turned_by_look(true);
 }
 
 void LookController::on_deactivate() {
     // While off (a hand-over, a cutscene) the turning is left to a bare motor.
-    if (motor_ != nullptr) motor_->set_turned_by_look(false);
+    if (PlayerMotor* m = motor()) m->set_turned_by_look(false);
 }
 
 void LookController::update() {
     const float dt = frame_time();
     if (dt <= 0.0f) return;
 
-    const RigInput input = InputState::read(input_, world());
-    horizontalDelta = input.look.x * sensitivity;
+    const RigInput in = InputState::read(input(), world());
+    horizontalDelta = in.look.x * sensitivity;
     rotationX = std::fmod(rotationX + horizontalDelta, 360.0f);
-    rotationY = std::clamp(rotationY + input.look.y * sensitivity, minimumY, maximumY);
+    rotationY = std::clamp(rotationY + in.look.y * sensitivity, minimumY, maximumY);
     recoilX = settle(recoilX, recoilRecovery * dt);
     recoilY = settle(recoilY, recoilRecovery * dt);
 

@@ -8,6 +8,7 @@ namespace fieldops {
 
 class InputState;
 class PlayerMotor;
+class SceneObject;
 
 // Turns the look pivot (the camera's parent) from the look input in first person: yaw rotationX and pitch
 // rotationY in degrees, with recoil added on top, and turns the player object's yaw with it. The camera
@@ -45,8 +46,9 @@ protected:
     void update() override;
 
 private:
-    PlayerMotor* motor_ = nullptr;
-    InputState* input_ = nullptr;
+    // Through playerObj, which the runtime clears when the player goes: never a dangling pointer.
+    PlayerMotor* motor() const;
+    InputState* input() const;
 };
 
 } // namespace fieldops

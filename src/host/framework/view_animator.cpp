@@ -20,13 +20,11 @@ void ViewAnimator::describe(ClassInfo<ViewAnimator>& c) {
         .field("bobFade", &ViewAnimator::bobFade);
 }
 
-void ViewAnimator::on_start() {
-    if (playerMotor == nullptr) playerMotor = PlayerMotor::of_rig(owner());
-}
-
 void ViewAnimator::update() {
     const float dt = frame_time();
-    if (dt <= 0.0f || playerMotor == nullptr) return;
+    if (dt <= 0.0f) return;
+    if (playerMotor == nullptr) playerMotor = PlayerMotor::of_rig(owner());
+    if (playerMotor == nullptr) return;
     const PlayerMotor& m = *playerMotor;
 
     float wanted = 0.0f;

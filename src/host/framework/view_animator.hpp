@@ -31,7 +31,6 @@ public:
     static void describe(ClassInfo<ViewAnimator>& c);
 
 protected:
-    void on_start() override;
     void update() override;
 
 private:

@@ -16,12 +16,10 @@ void WeaponSway::describe(ClassInfo<WeaponSway>& c) {
         .field("swaySmooth", &WeaponSway::swaySmooth);
 }
 
-void WeaponSway::on_start() { input_ = InputState::of_rig(owner()); }
-
 void WeaponSway::update() {
     const float dt = frame_time();
     if (dt <= 0.0f) return;
-    const RigInput input = InputState::read(input_, world());
+    const RigInput input = InputState::read(InputState::of_rig(owner()), world());
     const float limit = std::max(swayLimit, 0.0f);
     localSide = ease_toward(localSide, std::clamp(-input.look_rate.x * swayAmount, -limit, limit), swaySmooth * dt);
     localRaise = ease_toward(localRaise, std::clamp(-input.look_rate.y * swayAmount, -limit, limit), swaySmooth * dt);

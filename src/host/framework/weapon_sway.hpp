@@ -6,8 +6,6 @@
 
 namespace fieldops {
 
-class InputState;
-
 // Sways the weapon root against the look: its local position is offset by (localSide, localRaise, 0), which
 // lag the look (turning right moves the weapon left) within swayLimit. Only its own offset is applied, so
 // whatever else places the weapon root keeps working. Off in third person: the camera controller disables
@@ -23,11 +21,9 @@ public:
     static void describe(ClassInfo<WeaponSway>& c);
 
 protected:
-    void on_start() override;
     void update() override;
 
 private:
-    InputState* input_ = nullptr;
     Vec3 applied_{0.0f}; // the offset the weapon root carries now
 };
 
