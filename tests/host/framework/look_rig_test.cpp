@@ -12,8 +12,8 @@
 #include "host/input/input_bindings.hpp"
 #include "host/input/scripted_input.hpp"
 #include "host/physics/bullet_physics.hpp"
-#include "host/physics/physics_components.hpp"
 
+#include "player_test_world.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
@@ -26,56 +26,16 @@
 namespace fieldops {
 namespace {
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_physics_components(reg);
-        reg.add<PlayerMotor>("PlayerMotor");
-        reg.add<InputState>("InputState");
-        reg.add<LookController>("LookController");
-        reg.add<ViewAnimator>("ViewAnimator");
-        reg.add<AimDownSights>("AimDownSights");
-        reg.add<WeaponSway>("WeaponSway");
-        reg.add<WorldOriginShift>("WorldOriginShift");
-        return reg;
-    }();
-    return r;
-}
-
-InputEvent at_frame(long long frame, std::string action, std::vector<float> values, std::string name = {}) {
-    return InputEvent{frame, std::nullopt, std::move(action), std::move(name), std::move(values)};
-}
-InputEvent button(long long frame, std::string action, std::string name) {
-    return at_frame(frame, std::move(action), {}, std::move(name));
-}
+using testing::at_frame;
+using testing::button;
+using testing::player_registry;
 
 float wrap360(float degrees) { return std::fmod(std::fmod(degrees, 360.0f) + 360.0f, 360.0f); }
 
 // The player rig as the game builds it: the player (InputState first) on a floor, and apart from it the look
-// pivot with the camera and, under that, the weapon root. One physics step per frame.
+// pivot with the camera and, under that, the weapon root.
 struct LookRigTest : ::testing::Test {
-    LookRigTest() : t(registry(), {"level0"}, testing::fixtures_dir(), 0.02), physics(t.world) {
-        t.world.set_physics(&physics);
-        t.world.add_service(&physics);
-        t.world.provide<PhysicsService>(&physics);
-        t.step(); // the clock's first frame counts no time
-    }
-    ~LookRigTest() override {
-        t.world.end_scene();
-        t.world.set_time_scale(1.0f);
-        t.world.set_physics(nullptr);
-        t.world.remove_service(&physics);
-        if (input) t.world.remove_service(input.get());
-    }
-
-    // New input from the next frame on, its frames counted from there; the scene runs on.
-    void play(std::vector<InputEvent> script) {
-        for (InputEvent& e : script) *e.frame += static_cast<long long>(t.world.frame()) + 1;
-        if (input) t.world.remove_service(input.get());
-        input = std::make_unique<ScriptedInput>(t.world, InputScript{std::move(script)});
-        t.world.add_service(input.get());
-        t.world.provide<InputLayer>(input.get());
-    }
+    void play(std::vector<InputEvent> script) { w.play(std::move(script)); }
     void load(std::vector<InputEvent> script, Vec3 at = {0, 1.01f, 0}, const std::string& more = "") {
         play(std::move(script));
         const std::string pos = std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z);
@@ -110,9 +70,8 @@ struct LookRigTest : ::testing::Test {
     float player_yaw() { return object("Player").transform().euler_angles_world().y; }
     Vec3 weapon_local() { return object("Pivot/Camera/Weapon").transform().local_position(); }
 
-    testing::TestWorld t;
-    BulletPhysics physics;
-    std::unique_ptr<ScriptedInput> input;
+    testing::PlayerTestWorld w{player_registry()};
+    testing::TestWorld& t = w.t;
 };
 
 // Each button of the game's controls: the bundled bindings give it a key, and the state shows it went down

@@ -8,8 +8,8 @@
 #include "host/physics/bullet_physics.hpp"
 #include "host/physics/capsule_controller.hpp"
 #include "host/physics/collider.hpp"
-#include "host/physics/physics_components.hpp"
 
+#include "player_test_world.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
@@ -22,50 +22,19 @@
 namespace fieldops {
 namespace {
 
-const Registry& registry() {
-    static const Registry r = [] {
-        Registry reg;
-        register_physics_components(reg);
-        reg.add<PlayerMotor>("PlayerMotor");
-        reg.add<InputState>("InputState");
-        return reg;
-    }();
-    return r;
-}
+using testing::player_registry;
 
-InputEvent at_frame(long long frame, std::string action, std::vector<float> values) {
-    return InputEvent{frame, std::nullopt, std::move(action), {}, std::move(values)};
-}
-InputEvent button(long long frame, std::string action, std::string name) {
-    return InputEvent{frame, std::nullopt, std::move(action), std::move(name), {}};
-}
+using testing::at_frame;
+using testing::button;
 
 // A floor with its top at y = 0 and the bare player (capsule height 2, radius 0.4) at `start` facing
 // `yaw`, one physics step per frame and input from a script. Extra objects go into `more`. With `rigged` the
 // player reads an InputState (first on it, as in the game) and `motor` adds fields to its PlayerMotor.
 struct PlayerMotorTest : ::testing::Test {
-    PlayerMotorTest() : t(registry(), {"level0"}, testing::fixtures_dir(), 0.02), physics(t.world) {
-        t.world.set_physics(&physics);
-        t.world.add_service(&physics);
-        t.world.provide<PhysicsService>(&physics);
-        t.step(); // the clock's first frame counts no time
-    }
-    ~PlayerMotorTest() override {
-        t.world.end_scene();
-        t.world.set_time_scale(1.0f);
-        t.world.set_physics(nullptr);
-        t.world.remove_service(&physics);
-        if (input) t.world.remove_service(input.get());
-    }
 
     void load(std::vector<InputEvent> script, float yaw = 0.0f, Vec3 start = {0, 1.01f, 0},
               const std::string& more = "", bool rigged = false, const std::string& motor = "") {
-        // Script frames count from this load; the world's frame count runs on across loads.
-        for (InputEvent& e : script) *e.frame += static_cast<long long>(t.world.frame()) + 1;
-        if (input) t.world.remove_service(input.get());
-        input = std::make_unique<ScriptedInput>(t.world, InputScript{std::move(script)});
-        t.world.add_service(input.get());
-        t.world.provide<InputLayer>(input.get());
+        w.play(std::move(script)); // its frames count from this load
         const std::string pos =
             std::to_string(start.x) + ", " + std::to_string(start.y) + ", " + std::to_string(start.z);
         const LoadResult r =
@@ -87,9 +56,8 @@ struct PlayerMotorTest : ::testing::Test {
     Vec3 position() { return player().transform().position(); }
     float yaw() { return player().transform().euler_angles_world().y; }
 
-    testing::TestWorld t;
-    BulletPhysics physics;
-    std::unique_ptr<ScriptedInput> input;
+    testing::PlayerTestWorld w{player_registry()};
+    testing::TestWorld& t = w.t;
 };
 
 TEST_F(PlayerMotorTest, WalksAtWalkSpeedAlongItsFacing) {
