@@ -275,6 +275,25 @@ TEST_F(LookRigTest, WeaponSwaysAgainstTheLookUnlessSwitchedOff) {
     EXPECT_GE(weapon_local().x, placed.x - 0.05f - 1e-5f); // within the limit
 }
 
+TEST_F(LookRigTest, FrozenGameHoldsTheViewStill) {
+    load({at_frame(0, "look", {1, -1}), at_frame(0, "move", {1, 1})});
+    t.step(20);
+    t.world.set_time_scale(0.0f);
+    const float yaw = look().rotationX, pitch = look().rotationY, side = sights().side;
+    const Quat pivot = object("Pivot").transform().rotation();
+    const Vec3 weapon = weapon_local();
+    t.step(30);
+    EXPECT_EQ(look().rotationX, yaw);
+    EXPECT_EQ(look().rotationY, pitch);
+    EXPECT_EQ(object("Pivot").transform().rotation(), pivot);
+    EXPECT_EQ(sights().side, side);
+    EXPECT_EQ(weapon_local(), weapon);
+    EXPECT_NE(state().lookX, 0.0f); // the input is still read
+    t.world.set_time_scale(1.0f);
+    t.step();
+    EXPECT_GT(look().rotationX, yaw);
+}
+
 TEST_F(LookRigTest, FarFromTheOriginTheWorldShiftsUnderThePlayer) {
     load(
         {}, {1500, 1.01f, 10},
