@@ -7,6 +7,8 @@
 namespace fieldops {
 
 // The view's bob and roll amounts, and the weapon's sway offsets (side, raise) and landing dip (jumpAmt).
+// side and raise lag the look and the strafe (turning right swings the weapon left, looking up drops it),
+// each within -1..1 and eased; the camera controller rolls the view by side and writes jumpAmt.
 class AimDownSights final : public Component {
 public:
     Vec2 camPositionBobAmt{1.0f, 1.0f};
@@ -18,24 +20,18 @@ public:
     float swimLookRoll = 0.01f;
     float rollReturnSpeed = 4.0f;
     float rollReturnSpeedSwim = 2.0f;
-    float side = 0.0f;    // the weapon's sideways sway offset
-    float raise = 0.0f;   // the weapon's vertical sway offset
-    float jumpAmt = 0.0f; // the weapon's vertical landing offset
+    float side = 0.0f;          // the weapon's sideways sway offset
+    float raise = 0.0f;         // the weapon's vertical sway offset
+    float jumpAmt = 0.0f;       // the weapon's vertical landing offset
+    float sideLookAmt = 0.02f;  // side per look unit per second of yaw
+    float sideStrafeAmt = 0.5f; // side at full strafe
+    float raiseLookAmt = 0.02f; // raise per look unit per second of pitch
+    float swaySpeed = 6.0f;     // 1/s: how fast side and raise follow
 
-    static void describe(ClassInfo<AimDownSights>& c) {
-        c.field("camPositionBobAmt", &AimDownSights::camPositionBobAmt)
-            .field("camAngleBobAmt", &AimDownSights::camAngleBobAmt)
-            .field("sprintStrafeRoll", &AimDownSights::sprintStrafeRoll)
-            .field("walkStrafeRoll", &AimDownSights::walkStrafeRoll)
-            .field("lookRoll", &AimDownSights::lookRoll)
-            .field("btLookRoll", &AimDownSights::btLookRoll)
-            .field("swimLookRoll", &AimDownSights::swimLookRoll)
-            .field("rollReturnSpeed", &AimDownSights::rollReturnSpeed)
-            .field("rollReturnSpeedSwim", &AimDownSights::rollReturnSpeedSwim)
-            .field("side", &AimDownSights::side)
-            .field("raise", &AimDownSights::raise)
-            .field("jumpAmt", &AimDownSights::jumpAmt);
-    }
+    static void describe(ClassInfo<AimDownSights>& c);
+
+protected:
+    void update() override;
 };
 
 } // namespace fieldops
