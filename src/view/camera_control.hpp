@@ -4,6 +4,7 @@
 #include "host/core/field_traits.hpp"
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
+#include "host/framework/player_camera.hpp"
 
 namespace fieldops {
 
@@ -24,7 +25,7 @@ class WorldOriginShift;
 // person orbiting behind the player and pulled in front of obstacles, with a timed hand-over back to first
 // person. The camera's parent is the look pivot (LookController, ViewAnimator); playerObj carries the
 // player's framework components and its PlayerStatus names the weapon root.
-class CameraControl final : public Component {
+class CameraControl final : public Component, public PlayerCamera {
 public:
     SceneObject* playerObj = nullptr;
     SceneObject* weaponObj = nullptr;
@@ -110,6 +111,19 @@ public:
     float AdjustLineOfSight(Vec3 target, Vec3 direction);
 
     static void describe(ClassInfo<CameraControl>& c);
+
+    // What the framework reads and writes.
+    bool third_person_active() const override { return thirdPersonActive; }
+    bool free_rotating() const override { return rotating; }
+    float zoom_distance() const override { return zoomDistance; }
+    float current_distance() const override { return currentDistance; }
+    void set_moving_time(float game_time) override { movingTime = game_time; }
+    void set_view_underwater(bool underwater) override { viewUnderwater = underwater; }
+    void set_constant_looking(bool constant) override { constantLooking = constant; }
+    void set_player_body(SceneObject* body_object, PlayerBody* body) override {
+        playerBodyObj = body_object;
+        playerBody = body;
+    }
 
 protected:
     void on_start() override;

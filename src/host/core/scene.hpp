@@ -40,6 +40,14 @@ public:
     const Json& settings() const { return settings_; }
     void set_settings(Json settings) { settings_ = std::move(settings); }
     std::vector<SceneObject*> roots() const;
+    // The first component that is a T (a class or an interface it implements), in object creation order,
+    // active or not: how one part of the rig finds another it only knows by interface.
+    template <class T> T* first_component_of() const {
+        for (const auto& o : objects_)
+            for (const auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
     // Depth-first from the roots in scene order.
     template <class F> void for_each_in_order(F&& f) const {
         for (SceneObject* r : roots()) visit(r->transform(), f);

@@ -2,6 +2,7 @@
 
 #include "host/core/component.hpp"
 #include "host/core/reflection.hpp"
+#include "host/framework/player_camera.hpp"
 
 namespace fieldops {
 
@@ -11,16 +12,23 @@ class PlayerBody final : public Component {
 public:
     float tpswitchTime = 0.0f;        // game time third person last ended
     SceneObject* bodyModel = nullptr; // the model's object; unset shows and hides nothing
+    bool constantLooking = false;     // third person keeps aiming where the player looks
+    SceneObject* cameraObj = nullptr; // the player's camera; the scene's when unset
 
     void set_visible(bool visible);
     bool visible() const;
 
     static void describe(ClassInfo<PlayerBody>& c) {
-        c.field("tpswitchTime", &PlayerBody::tpswitchTime).field("bodyModel", &PlayerBody::bodyModel);
+        c.field("tpswitchTime", &PlayerBody::tpswitchTime)
+            .field("bodyModel", &PlayerBody::bodyModel)
+            .field("constantLooking", &PlayerBody::constantLooking)
+            .field("cameraObj", &PlayerBody::cameraObj);
     }
 
 protected:
-    void on_start() override { set_visible(false); }
+    // Tells the scene's player camera about itself, and follows its view mode every frame.
+    void on_start() override;
+    void late_update() override;
 };
 
 } // namespace fieldops

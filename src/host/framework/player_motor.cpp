@@ -5,6 +5,7 @@
 #include "host/core/transform.hpp"
 #include "host/core/world.hpp"
 #include "host/framework/input_state.hpp"
+#include "host/framework/player_camera.hpp"
 #include "host/input/input_layer.hpp"
 #include "host/physics/capsule_controller.hpp"
 #include "host/physics/collider.hpp"
@@ -18,6 +19,7 @@ namespace fieldops {
 namespace {
 
 constexpr float k_moving_speed = 0.1f;   // m/s across the ground that counts as moving
+constexpr float k_abrupt_move = 1.0f;    // m the player may be carried between two frames without a view snap
 constexpr float k_lean_probe = 0.2f;     // m: radius of the head that leans out
 constexpr float k_lean_settled = 0.005f; // a lean this close to its target is at it
 constexpr float k_swim_ease = 4.0f;      // 1/s: how fast the vertical speed in water follows the input
@@ -46,6 +48,7 @@ void PlayerMotor::describe(ClassInfo<PlayerMotor>& c) {
         .field("leanDistance", &PlayerMotor::leanDistance)
         .field("leanSpeed", &PlayerMotor::leanSpeed)
         .field("waterLevel", &PlayerMotor::waterLevel)
+        .field("cameraObj", &PlayerMotor::cameraObj)
         .field("mainObj", &PlayerMotor::mainObj)
         .field("leanObj", &PlayerMotor::leanObj)
         .field("leanCol", &PlayerMotor::leanCol)
@@ -219,6 +222,8 @@ void PlayerMotor::update() {
 
     // 4. The move.
     const Vec3 before = t.position();
+    // Put somewhere else since the last move (a teleport, a respawn): the view jumps with the player.
+    const bool put_elsewhere = last_position_ && glm::distance(*last_position_, before) > k_abrupt_move;
     const MoveContacts contacts = controller->move((across + Vec3(0.0f, vertical_speed_, 0.0f)) * dt);
     // Standing stops the fall; a ceiling stops a rise.
     if (contacts.below || (contacts.above && vertical_speed_ > 0.0f)) vertical_speed_ = 0.0f;
@@ -239,6 +244,15 @@ void PlayerMotor::update() {
 
     // 6. Lean.
     update_lean(in, dt);
+    tell_camera(after, put_elsewhere);
+}
+
+void PlayerMotor::tell_camera(Vec3 position, bool put_elsewhere) {
+    last_position_ = position;
+    PlayerCamera* camera = find_player_camera(*this, cameraObj);
+    if (camera == nullptr) return;
+    if (put_elsewhere) camera->set_moving_time(now());
+    camera->set_view_underwater(position.y + midPos < waterLevel);
 }
 
 } // namespace fieldops

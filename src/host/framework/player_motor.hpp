@@ -4,6 +4,8 @@
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
 
+#include <optional>
+
 namespace fieldops {
 
 class CapsuleController;
@@ -36,17 +38,18 @@ public:
     float waterLevel = -10000.0f; // world height of the water surface; below it (the capsule's centre) it swims
 
     // What the view and the NPCs read of the player's movement.
-    SceneObject* mainObj = nullptr; // the object the player is a child of when not unparented
-    SceneObject* leanObj = nullptr; // sits at the eyes and moves out sideways by leanPos (a child of the player)
-    Collider* leanCol = nullptr;    // its collider, on only while leaning
-    float leanAmt = 0.0f;           // signed lean amount, -1 full left .. 1 full right, eased
-    float leanPos = 0.0f;           // sideways lean displacement, m, right positive
-    float inputX = 0.0f;            // strafe input of this frame
-    float midPos = 0.9f;            // eye height above the player's position, m
-    float camDampSpeed = 0.1f;      // smooth time of the eye height, s
-    float fallingDistance = 0.0f;   // distance fallen since leaving the ground, m; below 1.25 counts as standing
-    float dropTime = -10.0f;        // game time the player last let go of a carried object
-    bool moving = false;            // moved across the ground this frame
+    SceneObject* mainObj = nullptr;   // the object the player is a child of when not unparented
+    SceneObject* leanObj = nullptr;   // sits at the eyes and moves out sideways by leanPos (a child of the player)
+    Collider* leanCol = nullptr;      // its collider, on only while leaning
+    float leanAmt = 0.0f;             // signed lean amount, -1 full left .. 1 full right, eased
+    float leanPos = 0.0f;             // sideways lean displacement, m, right positive
+    float inputX = 0.0f;              // strafe input of this frame
+    float midPos = 0.9f;              // eye height above the player's position, m
+    float camDampSpeed = 0.1f;        // smooth time of the eye height, s
+    float fallingDistance = 0.0f;     // distance fallen since leaving the ground, m; below 1.25 counts as standing
+    float dropTime = -10.0f;          // game time the player last let go of a carried object
+    SceneObject* cameraObj = nullptr; // the player's camera, told of abrupt moves and water; the scene's when unset
+    bool moving = false;              // moved across the ground this frame
     bool sprintActive = false;
     bool crouched = false;
     bool prone = false;
@@ -78,10 +81,12 @@ private:
     float stance_height(Stance s) const;
     void update_lean(const InputState* in, float dt);
     float lean_room(float side) const;
+    void tell_camera(Vec3 position, bool put_elsewhere);
 
     float vertical_speed_ = 0.0f;
     Vec3 velocity_{0.0f};
     bool grounded_ = false;
+    std::optional<Vec3> last_position_; // where the last move left the player
     bool reported_no_controller_ = false;
     bool turned_by_look_ = false;
     Stance stance_ = Stance::Stand;

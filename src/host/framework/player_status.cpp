@@ -14,11 +14,7 @@ namespace fieldops {
 
 void PlayerStatus::on_start() {
     // The overlay carrying the fade is usually inactive until its first fade.
-    for (const auto& object : owner().scene().objects()) {
-        for (const auto& c : object->components())
-            if ((fade_ = dynamic_cast<LevelFadeControl*>(c.get())) != nullptr) break;
-        if (fade_ != nullptr) break;
-    }
+    fade_ = owner().scene().first_component_of<LevelFadeControl>();
     if (fade_ != nullptr) fade_->player_started();
 }
 

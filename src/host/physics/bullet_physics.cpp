@@ -35,6 +35,8 @@ struct ShapeKey {
     bool has_body;
     bool kinematic;
     float mass;
+    bool gravity;
+    bool freeze_rotation;
     bool operator==(const ShapeKey&) const = default;
 };
 
@@ -49,7 +51,9 @@ ShapeKey key_of(const Collider& c) {
             c.trigger,
             body,
             body && b->kinematic,
-            body ? b->mass : 0.0f};
+            body ? b->mass : 0.0f,
+            body && b->gravity,
+            body && b->freezeRotation};
 }
 
 std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {

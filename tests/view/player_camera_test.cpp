@@ -1,0 +1,56 @@
+#include "view_test_world.hpp"
+
+#include "host/framework/player_body.hpp"
+#include "host/framework/player_motor.hpp"
+#include "view/camera_control.hpp"
+
+namespace fieldops::testing {
+namespace {
+
+// The camera's controller is switched off: only the framework's reads and writes through it run.
+const char* const k_scene = R"({ "objects": [
+    { "id": "Floor", "position": [0, -0.5, 0], "components": [ { "type": "Collider", "size": [40, 1, 40] } ] },
+    { "id": "Player", "tag": "Player", "position": [0, 1, 0], "components": [
+        { "type": "CapsuleController", "radius": 0.4, "height": 1.8 },
+        { "type": "PlayerMotor", "waterLevel": -5 } ] },
+    { "id": "Camera", "components": [ { "type": "CameraControl", "enabled": false } ] },
+    { "id": "Body", "components": [ { "type": "PlayerBody", "bodyModel": "@Model", "constantLooking": true } ] },
+    { "id": "Model" } ] })";
+
+class PlayerCameraTest : public ViewTest {
+protected:
+    CameraControl& camera() { return *at("Camera").get_component<CameraControl>(); }
+};
+
+TEST_F(PlayerCameraTest, TheBodyFindsTheCameraAndFollowsItsViewMode) {
+    load(k_scene);
+    step(2);
+    EXPECT_EQ(camera().playerBodyObj, &at("Body"));
+    EXPECT_EQ(camera().playerBody, at("Body").get_component<PlayerBody>());
+    EXPECT_TRUE(camera().constantLooking);
+    EXPECT_FALSE(at("Model").active_self()) << "first person hides the body";
+    camera().thirdPersonActive = true;
+    step();
+    EXPECT_TRUE(at("Model").active_self());
+    camera().thirdPersonActive = false;
+    step();
+    EXPECT_FALSE(at("Model").active_self());
+}
+
+TEST_F(PlayerCameraTest, TheMotorTellsTheCameraOfTeleportsAndWater) {
+    load(k_scene);
+    step(10);
+    EXPECT_EQ(camera().movingTime, 0.0f) << "walking and standing are no abrupt moves";
+    EXPECT_FALSE(camera().viewUnderwater);
+
+    at("Player").transform().set_position({10, 1, 0});
+    step();
+    EXPECT_FLOAT_EQ(camera().movingTime, now());
+
+    at("Player").get_component<PlayerMotor>()->waterLevel = 5.0f;
+    step();
+    EXPECT_TRUE(camera().viewUnderwater);
+}
+
+} // namespace
+} // namespace fieldops::testing
