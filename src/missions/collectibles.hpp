@@ -45,9 +45,11 @@ public:
     }
 
 protected:
+    // (Members reached through owner() and world() name their templates: this is a template, and *this is
+    // dependent.)
     void on_start() override {
-        m_Collider = owner().get_component<Collider>();
-        if constexpr (N.cheers) animator = owner().get_component<StateMachine>();
+        m_Collider = owner().template get_component<Collider>();
+        if constexpr (N.cheers) animator = owner().template get_component<StateMachine>();
     }
     void on_trigger_enter(Component& other) override {
         if constexpr (N.when == TakenWhen::PlayerEnters) {
@@ -61,7 +63,7 @@ protected:
 private:
     void offer(Component& other) {
         if (taken()) return;
-        const InputLayer* input = world().service<InputLayer>();
+        const InputLayer* input = world().template service<InputLayer>();
         if (input == nullptr || !input->button_held("Use")) return;
         if (!other.owner().compare_tag("Player")) return;
         take();

@@ -85,7 +85,7 @@ public:
 
 protected:
     void on_start() override {
-        text_ = owner().get_component<Label>();
+        text_ = owner().template get_component<Label>();
         counter = N.counter.start;
     }
     void update() override {
