@@ -67,7 +67,8 @@ flow)
     ;;
 ends)
     # demo | what it watches | what it must lead to, in order | what it must never print (lists split on ';').
-    # A demo plays the scene its name starts with: Mission16-fail plays Mission16.
+    # A demo plays the scene its name starts with: Mission16-fail plays Mission16. Mission1-rig drives the player's
+    # rig: walk, jump, crouch, lean, third person, the rifle's scope through first person, and back.
     while IFS='|' read -r demo watches expected never; do
         [ -n "$demo" ] || continue
         scene=${demo%%-*}
@@ -95,6 +96,7 @@ ends)
     done <<'EOF'
 level0||store MusicVolume 0.500;scene MenuLevel 1;active Canvas/Page2 true;scene level0 0;volume 0.500
 Mission1|AmmoMission::ammoCount|active Canvas/MissionFailed true;timescale 0.000;scene Mission1 2;active Canvas/RestartMenu true;scene Mission1 2;watch AmmoMission::ammoCount 3;active Exit true;store Level 2;scene Mission2 3
+Mission1-rig|player/Pivot/Camera/CameraControl.thirdPersonActive;player/PlayerStatus.zoomed;player/PlayerMotor.crouched;player/PlayerMotor.jumping;player/PlayerMotor.moving;player/Lean/Collider.enabled|watch player/PlayerMotor.moving true;watch player/PlayerMotor.jumping true;watch player/PlayerMotor.jumping false;watch player/PlayerMotor.crouched true;watch player/PlayerMotor.crouched false;watch player/Lean/Collider.enabled true;watch player/Pivot/Camera/CameraControl.thirdPersonActive true;watch player/Lean/Collider.enabled false;active player/Pivot/Camera/Weapon/Rifle true;watch player/Pivot/Camera/CameraControl.thirdPersonActive false;watch player/PlayerStatus.zoomed true;watch player/Pivot/Camera/CameraControl.thirdPersonActive true;watch player/PlayerStatus.zoomed false;watch player/Pivot/Camera/CameraControl.thirdPersonActive false;watch player/PlayerStatus.zoomed true;watch player/PlayerStatus.zoomed false|store Level;active Canvas/MissionFailed true
 Mission2|BriefcaseMission::briefcaseCount;GasMission::gasCount|watch BriefcaseMission::briefcaseCount 2;active Gasoline true;watch GasMission::gasCount 2;active Exit true;store Level 3;scene Mission3 4
 Mission3|FuseMission::fuseCount|watch FuseMission::fuseCount 3;active Canvas/Objectives/PowerOn true;active Canvas/Objectives/PowerOn false;active Canvas/Objectives/Generator false;active Canvas/LevelComplete true;destroy Canvas/Objectives/Fuses/Count;volume 0.000;store Level 3;scene Mission16 5;volume 1.000;timescale 1.000
 Mission3-fail|Canvas/Objectives/Generator/TimeLeft/Label.text|active Canvas/MissionFailed true;active Canvas/MissionFailed/Reason true;watch Canvas/Objectives/Generator/TimeLeft/Label.text "Time Left = 0";timescale 0.000;timescale 1.000;scene level0 0|store Level;active Canvas/LevelComplete true
