@@ -27,8 +27,8 @@ void PlayerStatus::update() {
 }
 
 void PlayerStatus::use() {
-    const Transform& view = weaponObj != nullptr ? weaponObj->transform() : transform();
-    const std::optional<Hit> hit = first_hit_past(world(), view.position(), view.forward(), useRange, &owner());
+    const ViewLine view = player_view_line(owner(), weaponObj != nullptr ? weaponObj->transform() : transform());
+    const std::optional<Hit> hit = first_hit_past(world(), view.origin, view.direction, useRange, &owner());
     if (!hit || hit->object == nullptr) return;
     for (const SceneObject* o = hit->object; o != nullptr; o = o->parent()) {
         if (!o->compare_tag("Usable")) continue;

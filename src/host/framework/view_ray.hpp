@@ -8,7 +8,16 @@
 namespace fieldops {
 
 class SceneObject;
+class Transform;
 class World;
+
+// Where the player's shots and use action start and point: from the aim (the weapon root at the eyes) along
+// it; in third person, where the camera and the aim sit far behind the player, from the player's eyes.
+struct ViewLine {
+    Vec3 origin;
+    Vec3 direction;
+};
+ViewLine player_view_line(SceneObject& player, const Transform& aim);
 
 // The nearest hit along a ray that is not on `own` or below it: the player's shots and use ray start inside
 // the player's own colliders. Nothing without a physics service.

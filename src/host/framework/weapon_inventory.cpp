@@ -95,8 +95,8 @@ void WeaponInventory::swing(ActiveWeapon& weapon) {
 
 void WeaponInventory::hit_along_view(float range, float amount) {
     SceneObject* shooter = player_ != nullptr ? &player_->owner() : &owner();
-    const std::optional<Hit> hit =
-        first_hit_past(world(), transform().position(), transform().forward(), range, shooter);
+    const ViewLine view = player_view_line(*shooter, transform());
+    const std::optional<Hit> hit = first_hit_past(world(), view.origin, view.direction, range, shooter);
     if (!hit || hit->object == nullptr) return;
     if (CharacterHealth* health = hit->object->get_component_in_parent<CharacterHealth>())
         health->apply_damage(DamageInfo{amount, shooter, false});

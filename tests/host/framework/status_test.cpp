@@ -1,5 +1,7 @@
 #include "weapons_rig.hpp"
 
+#include "host/framework/player_motor.hpp"
+
 #include <gmock/gmock.h>
 
 namespace fieldops::testing {
@@ -93,6 +95,22 @@ TEST_F(StatusTest, UseSendsPickUpItemToAUsableObjectInReach) {
         const std::vector<SceneObject*>& users = get<UseProbe>("Item").users;
         ASSERT_EQ(users.size(), c.received);
         for (SceneObject* user : users) EXPECT_EQ(user, &at("Player"));
+    }
+}
+
+TEST_F(StatusTest, InThirdPersonTheUseActionStartsAtThePlayersEyesNotAtTheCamera) {
+    for (const bool third : {false, true}) {
+        SCOPED_TRACE(third ? "third person" : "first person");
+        // The aim sits 6 m behind the player, where a third-person camera is; a pick-up 2 m ahead at eye height.
+        load(R"(, { "id": "Camera", "components": [ { "type": "CameraProbe", "thirdPerson": )" +
+             std::string(third ? "true" : "false") + R"( } ] },
+                  { "id": "Item", "tag": "Usable", "position": [0, 0.9, 2], "components": [
+                      { "type": "UseProbe" }, { "type": "Collider", "size": [0.5, 0.5, 0.5] } ] })");
+        t.world.add_component<PlayerMotor>(at("Player")).set_enabled(false); // its eye height, 0.9
+        at("Player/WeaponRoot").transform().set_local_position({0, 0.9f, -6});
+        press(&InputState::usePress);
+        t.step(2);
+        EXPECT_EQ(get<UseProbe>("Item").users.size(), third ? 1u : 0u);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "host/framework/framework_components.hpp"
 #include "host/framework/input_state.hpp"
 #include "host/framework/level_fade_control.hpp"
+#include "host/framework/player_camera.hpp"
 #include "host/framework/player_status.hpp"
 #include "host/framework/weapon_inventory.hpp"
 #include "host/physics/bullet_physics.hpp"
@@ -43,6 +44,21 @@ public:
     }
 };
 
+// Stands in for the player camera: only its view mode.
+class CameraProbe final : public Component, public PlayerCamera {
+public:
+    bool thirdPerson = false;
+    bool third_person_active() const override { return thirdPerson; }
+    bool free_rotating() const override { return false; }
+    float zoom_distance() const override { return 0.0f; }
+    float current_distance() const override { return 0.0f; }
+    void set_moving_time(float) override {}
+    void set_view_underwater(bool) override {}
+    void set_constant_looking(bool) override {}
+    void set_player_body(SceneObject*, PlayerBody*) override {}
+    static void describe(ClassInfo<CameraProbe>& c) { c.field("thirdPerson", &CameraProbe::thirdPerson); }
+};
+
 inline const Registry& rig_registry() {
     static const Registry r = [] {
         Registry reg;
@@ -50,6 +66,7 @@ inline const Registry& rig_registry() {
         register_framework_components(reg);
         reg.add<FadeProbe>("FadeProbe");
         reg.add<UseProbe>("UseProbe");
+        reg.add<CameraProbe>("CameraProbe");
         return reg;
     }();
     return r;
