@@ -35,11 +35,10 @@ expect_none() {
     if printf '%s\n' "$out" | grep -F -e "$2" >/dev/null; then fail "$1: unexpected \"$2\""; fi
 }
 
-# No unset reference and no runtime complaint; a level started directly, past the main menu, may only say that
-# the ad broker was not set up.
+# No unset reference and no runtime complaint.
 expect_clean() {
     expect_none "$1" " missing "
-    if printf '%s\n' "$out" | grep -F '[runtime]' | grep -v -F 'ad broker used before initialize' >/dev/null; then
+    if printf '%s\n' "$out" | grep -F '[runtime]' >/dev/null; then
         fail "$1: a runtime complaint"
     fi
 }

@@ -16,12 +16,9 @@ RecordingAdBroker::~RecordingAdBroker() {
 void RecordingAdBroker::initialize() { initialized_ = true; }
 
 void RecordingAdBroker::show_interstitial() {
-    // A scene that asks before the menu set the broker up still gets its ad: the set-up is done here,
-    // once, with a line for whoever wired the scenes.
-    if (!initialized_) {
-        world_->log().runtime("ad broker used before initialize(); initialising it now");
-        initialize();
-    }
+    // A level started on its own (a designer's run, a demo) asks before any menu set the broker up: the
+    // set-up is done here, quietly, as a device broker would.
+    if (!initialized_) initialize();
     const double now = clock_();
     if (last_shown_ && now - *last_shown_ < cap_) return;
     last_shown_ = now;

@@ -64,7 +64,7 @@ TEST(RecordingAdBroker, ShowingBeforeInitializeSetsItUpOnceAndShows) {
     w.now += 100.0;
     w.ads.show_interstitial();
     EXPECT_EQ(w.ads.shown(), 2);
-    EXPECT_EQ(runtime_lines(w.t).size(), 1u);
+    EXPECT_TRUE(runtime_lines(w.t).empty()) << "a level started on its own is no fault";
 }
 
 TEST(RecordingAdBroker, DefaultsToTheWorldsRealTime) {
