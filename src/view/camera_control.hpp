@@ -117,6 +117,8 @@ public:
     bool free_rotating() const override { return rotating; }
     float zoom_distance() const override { return zoomDistance; }
     float current_distance() const override { return currentDistance; }
+    float pitch_min() const override { return verticalMin; }
+    float pitch_max() const override { return verticalMax; }
     void set_moving_time(float game_time) override { movingTime = game_time; }
     void set_view_underwater(bool underwater) override { viewUnderwater = underwater; }
     void set_constant_looking(bool constant) override { constantLooking = constant; }

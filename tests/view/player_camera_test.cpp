@@ -1,5 +1,6 @@
 #include "view_test_world.hpp"
 
+#include "host/framework/look_controller.hpp"
 #include "host/framework/player_body.hpp"
 #include "host/framework/player_motor.hpp"
 #include "view/camera_control.hpp"
@@ -50,6 +51,19 @@ TEST_F(PlayerCameraTest, TheMotorTellsTheCameraOfTeleportsAndWater) {
     at("Player").get_component<PlayerMotor>()->waterLevel = 5.0f;
     step();
     EXPECT_TRUE(camera().viewUnderwater);
+}
+
+TEST_F(PlayerCameraTest, InThirdPersonTheLookPitchStopsWhereTheCameraDoes) {
+    for (const bool third : {false, true}) {
+        SCOPED_TRACE(third ? "third person" : "first person");
+        boot({{0, std::nullopt, "look", "", {0.0f, 1.0f}}}); // the stick held fully down
+        load(R"({ "objects": [
+            { "id": "Pivot", "components": [ { "type": "LookController", "thirdPerson": )" +
+             std::string(third ? "true" : "false") + R"( } ] },
+            { "id": "Camera", "components": [ { "type": "CameraControl", "enabled": false, "verticalMin": -25 } ] } ] })");
+        step(120);
+        EXPECT_FLOAT_EQ(at("Pivot").get_component<LookController>()->rotationY, third ? -25.0f : -85.0f);
+    }
 }
 
 } // namespace

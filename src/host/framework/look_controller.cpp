@@ -4,6 +4,7 @@
 #include "host/core/transform.hpp"
 #include "host/core/world.hpp"
 #include "host/framework/input_state.hpp"
+#include "host/framework/player_camera.hpp"
 #include "host/framework/player_motor.hpp"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ void LookController::describe(ClassInfo<LookController>& c) {
         .field("baseRotation", &LookController::baseRotation)
         .field("playerMovedTime", &LookController::playerMovedTime)
         .field("thirdPerson", &LookController::thirdPerson)
+        .field("cameraObj", &LookController::cameraObj)
         .field("tpIdleCamRotate", &LookController::tpIdleCamRotate)
         .field("playerObj", &LookController::playerObj)
         .field("recoilRecovery", &LookController::recoilRecovery);
@@ -80,7 +82,13 @@ void LookController::update() {
     const RigInput in = InputState::read(input(), world());
     horizontalDelta = in.look.x * sensitivity;
     rotationX = std::fmod(rotationX + horizontalDelta, 360.0f);
-    rotationY = std::clamp(rotationY + in.look.y * sensitivity, minimumY, maximumY);
+    // In third person the camera's own pitch range holds, so the look does not pile up past where the view stops.
+    float low = minimumY, high = maximumY;
+    if (const PlayerCamera* camera = thirdPerson ? find_player_camera(*this, cameraObj) : nullptr) {
+        low = std::max(low, camera->pitch_min());
+        high = std::min(high, camera->pitch_max());
+    }
+    rotationY = std::clamp(rotationY + in.look.y * sensitivity, low, std::max(low, high));
     recoilX = settle(recoilX, recoilRecovery * dt);
     recoilY = settle(recoilY, recoilRecovery * dt);
 

@@ -35,7 +35,9 @@ public:
     bool thirdPerson = false;
     bool tpIdleCamRotate = false;     // the third-person camera orbits on its own
     SceneObject* playerObj = nullptr; // whose yaw follows the view; found up the parents or by tag when unset
-    float recoilRecovery = 8.0f;      // 1/s: how fast a recoil kick settles back
+    SceneObject* cameraObj =
+        nullptr;                 // the player camera, whose third-person pitch limits apply; the scene's when unset
+    float recoilRecovery = 8.0f; // 1/s: how fast a recoil kick settles back
 
     static void describe(ClassInfo<LookController>& c);
 

@@ -16,6 +16,9 @@ public:
     virtual bool free_rotating() const = 0;     // the toggle is held for free third-person rotation
     virtual float zoom_distance() const = 0;    // target orbit distance
     virtual float current_distance() const = 0; // obstacle correction in use (0 or negative)
+    // The lowest and highest pitch the third-person view takes, degrees.
+    virtual float pitch_min() const = 0;
+    virtual float pitch_max() const = 0;
 
     // The player moved abruptly (a teleport): the view follows without lag for a moment.
     virtual void set_moving_time(float game_time) = 0;

@@ -52,6 +52,8 @@ public:
     bool free_rotating() const override { return false; }
     float zoom_distance() const override { return 0.0f; }
     float current_distance() const override { return 0.0f; }
+    float pitch_min() const override { return -90.0f; }
+    float pitch_max() const override { return 90.0f; }
     void set_moving_time(float) override {}
     void set_view_underwater(bool) override {}
     void set_constant_looking(bool) override {}
