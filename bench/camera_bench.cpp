@@ -30,15 +30,6 @@ constexpr int kWarmUpFrames = 180;        // s x 60: past the level's first seco
 
 enum class View { None, FirstPerson, ThirdPerson, ThirdPersonRotating };
 
-const Registry& game_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_game_components(r);
-        return r;
-    }();
-    return registry;
-}
-
 // The rig as a level builds it, a floor and walls around the player that the third-person cast meets.
 std::string rig_scene(bool with_camera) {
     const std::string camera =

@@ -14,15 +14,6 @@ namespace fieldops {
 
 namespace {
 
-const Registry& game_registry() {
-    static const Registry registry = [] {
-        Registry r;
-        register_game_components(r);
-        return r;
-    }();
-    return registry;
-}
-
 // Until the desktop window exists, a plain start runs headless.
 constexpr long long kDefaultHeadlessFrames = 600; // 10 s at the default step
 constexpr long long kFramesAfterScript = 120;     // to see what the last input led to

@@ -32,4 +32,13 @@ void register_game_components(Registry& registry) {
     register_view_components(registry);
 }
 
+const Registry& game_registry() {
+    static const Registry registry = [] {
+        Registry r;
+        register_game_components(r);
+        return r;
+    }();
+    return registry;
+}
+
 } // namespace fieldops

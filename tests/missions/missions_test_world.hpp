@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/headless_services.hpp"
-#include "app/registration.hpp"
 #include "host/core/scene_object.hpp"
+#include "support/headless_test.hpp"
 #include "support/test_world.hpp"
 
 #include <gtest/gtest.h>
@@ -19,39 +18,21 @@ namespace fieldops::testing {
 
 // A headless level with every service, over a content folder of its own per test: the fixture sounds and a
 // civilian controller whose "IsHappy" trigger leads to its "Happy" state.
-struct MissionsTest : ::testing::Test {
+struct MissionsTest : HeadlessTest {
     static constexpr double k_dt = 1.0 / 60.0;
 
-    MissionsTest() {
-        dir = std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "missions" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
+    MissionsTest() : HeadlessTest("missions"), dir(data_dir) {
         std::filesystem::create_directories(dir / "content" / "anims");
         std::filesystem::copy(fixtures_dir() / "sounds", dir / "content" / "sounds");
         std::ofstream(dir / "content" / "anims" / "civilian.json") << R"({ "parameters": { "IsHappy": "trigger" },
   "layers": [ { "states": [ { "name": "Idle", "length": 1, "loop": true }, { "name": "Happy", "length": 3 } ],
                 "transitions": [ { "from": "Idle", "to": "Happy", "when": [["IsHappy"]] } ] } ] })";
     }
-    ~MissionsTest() override {
-        services.reset();
-        t.reset();
-    }
-
-    static const Registry& registry() {
-        static const Registry r = [] {
-            Registry out;
-            register_game_components(out);
-            return out;
-        }();
-        return r;
-    }
 
     // A fresh world with this input script and frame step, class-wide values back at their defaults.
     void boot(std::vector<InputEvent> input = {}, double dt = k_dt) {
-        services.reset();
         dt_ = dt;
-        t = std::make_unique<TestWorld>(registry(), std::vector<std::string>{"level0"}, dir / "content", dt);
-        services = std::make_unique<HeadlessServices>(t->world, dir / "data", InputScript{std::move(input)});
+        boot_world({"level0"}, dir / "content", dt, std::move(input), dir / "data");
     }
     // Starts a level given as text at once and runs its first frame.
     void play(const std::string& json) {
@@ -63,18 +44,7 @@ struct MissionsTest : ::testing::Test {
     // Frames covering this much game time at time scale 1.
     void run_for(double seconds) { t->step(static_cast<int>(std::lround(seconds / dt_))); }
 
-    SceneObject* find(const std::string& path) const { return t->world.find_path(path); }
-    SceneObject& at(const std::string& path) const {
-        SceneObject* o = find(path);
-        if (o == nullptr) throw std::runtime_error("no object " + path);
-        return *o;
-    }
     bool active(const std::string& path) const { return at(path).active_self(); }
-    template <class C> C& get(const std::string& path) const {
-        C* c = at(path).get_component<C>();
-        if (c == nullptr) throw std::runtime_error("no component on " + path);
-        return *c;
-    }
     // Calls an operation the way a SceneEvent binding would.
     void call(const std::string& path, const std::string& type, const std::string& op) {
         Component* c = at(path).component_named(type);
@@ -96,10 +66,8 @@ struct MissionsTest : ::testing::Test {
         return {frame, std::nullopt, "press", std::move(name), {}};
     }
 
-    std::filesystem::path dir;
+    std::filesystem::path dir; // the test's folder: its content and its settings
     double dt_ = k_dt;
-    std::unique_ptr<TestWorld> t;
-    std::unique_ptr<HeadlessServices> services;
 };
 
 } // namespace fieldops::testing
