@@ -38,6 +38,19 @@ TEST_F(PlayerCameraTest, TheBodyFindsTheCameraAndFollowsItsViewMode) {
     EXPECT_FALSE(at("Model").active_self());
 }
 
+TEST_F(PlayerCameraTest, ACameraAddedLaterIsFoundOnceItComes) {
+    load(R"({ "objects": [
+        { "id": "Body", "components": [ { "type": "PlayerBody", "bodyModel": "@Model" } ] },
+        { "id": "Model" } ] })");
+    step(3); // no camera: the body searches once, then waits for the scene to change
+    SceneObject& camera = t->world.create_object("Camera");
+    CameraControl& control = t->world.add_component<CameraControl>(camera);
+    control.set_enabled(false);
+    control.thirdPersonActive = true;
+    step();
+    EXPECT_TRUE(at("Model").active_self());
+}
+
 TEST_F(PlayerCameraTest, TheMotorTellsTheCameraOfTeleportsAndWater) {
     load(k_scene);
     step(10);

@@ -84,7 +84,7 @@ void LookController::update() {
     rotationX = std::fmod(rotationX + horizontalDelta, 360.0f);
     // In third person the camera's own pitch range holds, so the look does not pile up past where the view stops.
     float low = minimumY, high = maximumY;
-    if (const PlayerCamera* camera = thirdPerson ? find_player_camera(*this, cameraObj) : nullptr) {
+    if (const PlayerCamera* camera = thirdPerson ? find_player_camera(*this, cameraObj, camera_search_) : nullptr) {
         low = std::max(low, camera->pitch_min());
         high = std::min(high, camera->pitch_max());
     }

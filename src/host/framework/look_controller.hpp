@@ -3,6 +3,7 @@
 #include "host/core/component.hpp"
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
+#include "host/framework/player_camera.hpp"
 
 namespace fieldops {
 
@@ -51,6 +52,7 @@ private:
     // Through playerObj, which the runtime clears when the player goes: never a dangling pointer.
     PlayerMotor* motor() const;
     InputState* input() const;
+    PlayerCameraSearch camera_search_;
 };
 
 } // namespace fieldops

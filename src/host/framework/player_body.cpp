@@ -6,11 +6,12 @@ namespace fieldops {
 
 void PlayerBody::on_start() {
     set_visible(false);
-    if (PlayerCamera* camera = find_player_camera(*this, cameraObj)) camera->set_player_body(&owner(), this);
+    if (PlayerCamera* camera = find_player_camera(*this, cameraObj, camera_search_))
+        camera->set_player_body(&owner(), this);
 }
 
 void PlayerBody::late_update() {
-    PlayerCamera* camera = find_player_camera(*this, cameraObj);
+    PlayerCamera* camera = find_player_camera(*this, cameraObj, camera_search_);
     if (camera == nullptr) return;
     camera->set_constant_looking(constantLooking);
     set_visible(camera->third_person_active());

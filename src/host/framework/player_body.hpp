@@ -29,6 +29,9 @@ protected:
     // Tells the scene's player camera about itself, and follows its view mode every frame.
     void on_start() override;
     void late_update() override;
+
+private:
+    PlayerCameraSearch camera_search_;
 };
 
 } // namespace fieldops

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace fieldops {
 
 class Component;
@@ -34,7 +36,11 @@ protected:
 };
 
 // The player camera on camera_object; when that is unset, the scene's first one, whose object is then
-// remembered there. Keep camera_object in a reflected field, so that it is cleared if the camera goes.
-PlayerCamera* find_player_camera(const Component& from, SceneObject*& camera_object);
+// remembered there. Keep camera_object in a reflected field, so that it is cleared if the camera goes. A scene
+// without a camera is searched again only after something in it was switched on or off.
+struct PlayerCameraSearch {
+    std::uint64_t searched_at = ~std::uint64_t{0}; // the world's structure revision of the last miss
+};
+PlayerCamera* find_player_camera(const Component& from, SceneObject*& camera_object, PlayerCameraSearch& search);
 
 } // namespace fieldops

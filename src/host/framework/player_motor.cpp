@@ -249,7 +249,7 @@ void PlayerMotor::update() {
 
 void PlayerMotor::tell_camera(Vec3 position, bool put_elsewhere) {
     last_position_ = position;
-    PlayerCamera* camera = find_player_camera(*this, cameraObj);
+    PlayerCamera* camera = this->camera();
     if (camera == nullptr) return;
     if (put_elsewhere) camera->set_moving_time(now());
     camera->set_view_underwater(position.y + midPos < waterLevel);

@@ -3,6 +3,7 @@
 #include "host/core/component.hpp"
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
+#include "host/framework/player_camera.hpp"
 
 #include <optional>
 
@@ -67,6 +68,8 @@ public:
     // The motor of the player that a rig component (on the player, the look pivot, the weapon root) belongs
     // to: the nearest one up its parents, else the one on the object tagged "Player". Null for none.
     static PlayerMotor* of_rig(const SceneObject& from);
+    // The player's camera (cameraObj, or the scene's); null when the level has none.
+    PlayerCamera* camera() { return find_player_camera(*this, cameraObj, camera_search_); }
 
 protected:
     void on_create() override;
@@ -92,6 +95,7 @@ private:
     Stance stance_ = Stance::Stand;
     float stand_height_ = 2.0f;
     float air_peak_ = 0.0f; // highest point since leaving the ground
+    PlayerCameraSearch camera_search_;
 };
 
 } // namespace fieldops

@@ -28,7 +28,7 @@ ViewLine player_view_line(SceneObject& player, const Transform& aim) {
     ViewLine line{aim.position(), aim.forward()};
     PlayerMotor* motor = player.get_component<PlayerMotor>();
     if (motor == nullptr) return line;
-    const PlayerCamera* camera = find_player_camera(*motor, motor->cameraObj);
+    const PlayerCamera* camera = motor->camera();
     if (camera != nullptr && camera->third_person_active())
         line.origin = player.transform().position() + player.transform().up() * motor->midPos;
     return line;
