@@ -75,6 +75,7 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
 
 struct BulletPhysics::Entry {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr; // the collider's, read on every pose check
     SceneObject* body_object = nullptr;
     Body* body = nullptr; // set for a dynamic or kinematic body on the collider's own object
     ShapeKey key{};
@@ -135,6 +136,7 @@ BulletPhysics::~BulletPhysics() { clear(); }
 void BulletPhysics::clear() {
     for (auto& [c, e] : entries_) bullet_->world.removeCollisionObject(e->object.get());
     entries_.clear();
+    posed_.clear();
     touching_.clear();
     events_.clear();
     synced_structure_ = synced_pose_ = ~0ull;
@@ -194,6 +196,7 @@ void BulletPhysics::create_entry(Collider& c) {
     if (c.physics_id_ == 0) c.physics_id_ = next_id_++;
     auto e = std::make_unique<Entry>();
     e->collider = &c;
+    e->transform = &c.transform();
     e->key = key_of(c);
     e->shape = make_shape(e->key);
     if (const Body* b = c.owner().get_component_in_parent<Body>(); b != nullptr && b->enabled())
@@ -237,6 +240,7 @@ void BulletPhysics::create_entry(Collider& c) {
     } else {
         bullet_->world.addCollisionObject(e->object.get());
     }
+    posed_.push_back(e.get());
     entries_[&c] = std::move(e);
 }
 
@@ -262,6 +266,7 @@ void BulletPhysics::remove_entry(Collider* c) {
     const auto it = entries_.find(c);
     if (it == entries_.end()) return;
     bullet_->world.removeCollisionObject(it->second->object.get());
+    std::erase(posed_, it->second.get());
     entries_.erase(it);
 }
 
@@ -285,11 +290,11 @@ void BulletPhysics::sync(bool check_fields) {
         for (Collider* c : reshaped) recreate_entry(*c);
     }
     if (world_->pose_revision() != synced_pose_) {
-        std::vector<Collider*> reshaped; // not while walking the map: a new entry may rehash it
-        for (auto& [c, e] : entries_) {
-            if (c->transform().revision() == e->revision) continue;
-            if (!(e->key == key_of(*c))) { // a scale change reshapes
-                reshaped.push_back(c);
+        std::vector<Collider*> reshaped; // not while walking the entries: recreating one changes them
+        for (Entry* e : posed_) {
+            if (e->transform->revision() == e->revision) continue;
+            if (!(e->key == key_of(*e->collider))) { // a scale change reshapes
+                reshaped.push_back(e->collider);
                 continue;
             }
             follow(*e);
