@@ -7,6 +7,7 @@
 #include "host/core/reflection.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
+#include "host/input/input_layer.hpp"
 
 #include <string>
 
@@ -62,7 +63,7 @@ protected:
     }
     void on_trigger_stay(Component& other) override {
         if constexpr (N.when == ExitWhen::UseHeldInside) {
-            if (use_held(world()) && other.owner().compare_tag("Player")) exit();
+            if (button_held(world(), "Use") && other.owner().compare_tag("Player")) exit();
         }
     }
     void on_trigger_enter(Component& other) override {

@@ -35,16 +35,6 @@ void open_link(World& world, std::string_view key) {
     if (Platform* platform = world.service<Platform>()) platform->open_address(key);
 }
 
-bool use_held(World& world) {
-    const InputLayer* input = world.service<InputLayer>();
-    return input != nullptr && input->button_held("Use");
-}
-
-bool key_p_down(World& world) {
-    const InputLayer* input = world.service<InputLayer>();
-    return input != nullptr && input->key_down(Key::P);
-}
-
 void delete_stored_keys(World& world) {
     if (SettingsStore* store = world.service<SettingsStore>()) store->delete_all();
 }

@@ -14,9 +14,6 @@ void set_cursor_free(World& world);
 void reload_active_scene(World& world);
 void quit_game(World& world);
 void open_link(World& world, std::string_view key);
-// Input reads for the family templates, which cannot name the services' templates without ceremony.
-bool use_held(World& world);
-bool key_p_down(World& world);
 void delete_stored_keys(World& world);
 // The interactable flag of the PushButton on an object, when it has one.
 void set_button_interactable(SceneObject& object, bool interactable);

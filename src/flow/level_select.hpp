@@ -6,6 +6,7 @@
 #include "host/core/reflection.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
+#include "host/input/input_layer.hpp"
 #include "host/ui/picture.hpp"
 
 #include <string>
@@ -48,7 +49,7 @@ public:
 protected:
     void on_start() override {
         if constexpr (N.wipes_on_p) {
-            if (key_p_down(world())) delete_stored_keys(world());
+            if (key_down(world(), Key::P)) delete_stored_keys(world());
         }
         if (Settings::releasedLevelStatic < Level) {
             Levellocked();

@@ -63,8 +63,7 @@ protected:
 private:
     void offer(Component& other) {
         if (taken()) return;
-        const InputLayer* input = world().template service<InputLayer>();
-        if (input == nullptr || !input->button_held("Use")) return;
+        if (!button_held(world(), "Use")) return;
         if (!other.owner().compare_tag("Player")) return;
         take();
     }

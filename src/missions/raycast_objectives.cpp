@@ -12,11 +12,6 @@ namespace fieldops {
 
 namespace objective_ray {
 
-bool use_held(const World& world) {
-    const InputLayer* input = world.service<InputLayer>();
-    return input != nullptr && input->button_held("Use");
-}
-
 SceneObject* target(const Component& viewer, float reach) {
     PhysicsService* physics = viewer.world().service<PhysicsService>();
     if (physics == nullptr) return nullptr;
@@ -29,7 +24,7 @@ SceneObject* target(const Component& viewer, float reach) {
 } // namespace objective_ray
 
 void MissionRaycast::ObjectGone() {
-    if (!owner().compare_tag("Objective") || !objective_ray::use_held(world())) return;
+    if (!owner().compare_tag("Objective") || !button_held(world(), "Use")) return;
     play_clip_at(world(), objSound, transform().position(), 1.0f);
     world().destroy(&owner());
     onDie.fire();

@@ -8,6 +8,7 @@
 #include "host/core/scene_object.hpp"
 #include "host/core/transform.hpp"
 #include "host/core/world.hpp"
+#include "host/input/input_layer.hpp"
 
 namespace fieldops {
 
@@ -21,7 +22,6 @@ namespace objective_ray {
 // What the view falls on within reach: the object of the nearest collider hit, or its body's object when the
 // collider moves with one; null when nothing is hit.
 SceneObject* target(const Component& viewer, float reach);
-bool use_held(const World& world);
 } // namespace objective_ray
 
 // Looks along the view each frame: shows the hand icon while an item of its tag is within reach, and takes
@@ -51,7 +51,7 @@ protected:
         }
         activate(handIconObject);
         looking = true;
-        if (!objective_ray::use_held(world())) return;
+        if (!button_held(world(), "Use")) return;
         // From the viewer, not the item: the sound is the player's. A temporary source of its own outlives the item.
         play_clip_at(world(), objSound, transform().position(), 1.0f);
         world().destroy(target);

@@ -36,13 +36,6 @@ struct FlowTest : HeadlessTest {
     float time_scale() const { return t->world.time_scale(); }
     float volume() const { return t->world.service<AudioService>()->listener_volume(); }
     std::string scene() const { return t->world.scene()->name(); }
-    // A key or button tap in a frame, as a script gives it.
-    static InputEvent tap(long long frame, std::string name) {
-        return {frame, std::nullopt, "tap", std::move(name), {}};
-    }
-    static InputEvent press(long long frame, std::string name) {
-        return {frame, std::nullopt, "press", std::move(name), {}};
-    }
 };
 
 } // namespace fieldops::testing

@@ -62,10 +62,6 @@ struct MissionsTest : HeadlessTest {
     }
     void move(const std::string& path, Vec3 position) { at(path).transform().set_position(position); }
 
-    static InputEvent press(long long frame, std::string name) {
-        return {frame, std::nullopt, "press", std::move(name), {}};
-    }
-
     std::filesystem::path dir; // the test's folder: its content and its settings
     double dt_ = k_dt;
 };

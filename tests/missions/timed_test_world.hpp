@@ -58,9 +58,7 @@ struct TimedTest : FlowTest {
     static constexpr double k_dt = 1.0 / 60.0;
 
     void play(const std::string& json) {
-        services.reset();
-        t = std::make_unique<TestWorld>(timed_registry(), std::vector<std::string>{"level0"}, fixtures_dir(), k_dt);
-        services = std::make_unique<HeadlessServices>(t->world, data_dir, InputScript{});
+        boot_world({"level0"}, fixtures_dir(), k_dt, {}, data_dir, timed_registry());
         t->world.provide<InputLayer>(&use);
         const LoadResult r = t->load_text(json);
         ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;

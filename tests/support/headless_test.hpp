@@ -32,10 +32,19 @@ struct HeadlessTest : ::testing::Test {
 
     // A fresh world (class-wide values at their defaults) over this content, with this input and step.
     void boot_world(std::vector<std::string> build, const std::filesystem::path& content, double dt,
-                    std::vector<InputEvent> input, const std::filesystem::path& settings_dir) {
+                    std::vector<InputEvent> input, const std::filesystem::path& settings_dir,
+                    const Registry& registry = game_registry()) {
         services.reset();
-        t = std::make_unique<TestWorld>(game_registry(), std::move(build), content, dt);
+        t = std::make_unique<TestWorld>(registry, std::move(build), content, dt);
         services = std::make_unique<HeadlessServices>(t->world, settings_dir, InputScript{std::move(input)});
+    }
+
+    // A key or button pressed (held until released) or tapped (down one frame) in a frame, as a script gives it.
+    static InputEvent press(long long frame, std::string name) {
+        return {frame, std::nullopt, "press", std::move(name), {}};
+    }
+    static InputEvent tap(long long frame, std::string name) {
+        return {frame, std::nullopt, "tap", std::move(name), {}};
     }
 
     SceneObject* find(const std::string& path) const { return t->world.find_path(path); }

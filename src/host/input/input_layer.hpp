@@ -7,6 +7,8 @@
 
 namespace fieldops {
 
+class World;
+
 // The axes the runtime itself feeds. Movement is strafe (x, right positive) and forward (z); look is yaw
 // (right positive) and pitch (down positive), as the script's "move" and "look" set them.
 namespace axes {
@@ -47,5 +49,9 @@ public:
     Vec2 move() const { return {axis(axes::kMoveX), axis(axes::kMoveZ)}; }
     Vec2 look() const { return {axis(axes::kLookYaw), axis(axes::kLookPitch)}; }
 };
+
+// Reads for components that reach input through their world; false in a run without an input layer.
+bool button_held(const World& world, std::string_view name);
+bool key_down(const World& world, Key key);
 
 } // namespace fieldops
