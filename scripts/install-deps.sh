@@ -10,12 +10,8 @@ packages=(
     cmake g++ make pkg-config
     # core: math and scene files
     libglm-dev nlohmann-json3-dev
-    # platform services
-    libbullet-dev librecast-dev libsqlite3-dev libsdl2-dev libopenal-dev
-    # rendering: OpenGL ES 3.0 through EGL, Mesa's software drivers and a virtual display for tests
-    libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
-    # UI
-    libimgui-dev libstb-dev
+    # platform services: physics and the settings store
+    libbullet-dev libsqlite3-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
