@@ -55,7 +55,7 @@ TEST(ServicesReview, LoopingClipOfTinyLengthKeepsFramesBounded) {
                                            "events": [ { "at": 0.5, "call": "Tick" } ] })");
     AnimLibrary library{content.dir};
     testing::TestWorld t{anim_review_registry(), {"level0"}, content.dir};
-    t.world.provide(&library);
+    const ServiceHandle installed = t.world.install<AnimLibrary>(library);
     const LoadResult r = t.load_text(R"({ "objects": [
       { "id": "Lamp", "components": [ { "type": "ClipPlayer", "clips": ["anim:blink"], "playOnStart": true },
                                       { "type": "Counter" } ] } ] })");
@@ -83,7 +83,7 @@ TEST(ServicesReview, ASourceThatIsOffDoesNotStartAVoiceThatOutlivesIt) {
         SCOPED_TRACE(object_off ? "inactive object" : "disabled source");
         testing::TestWorld t{audio_review_registry()};
         RecordingAudio audio(t.world);
-        t.world.provide<AudioService>(&audio);
+        const ServiceHandle installed = t.world.install<AudioService>(audio);
         Scene& scene = t.world.begin_scene("level");
         SceneObject& radio = scene.create_object("Radio");
         auto& source = t.world.add_component<SoundSource>(radio);

@@ -32,7 +32,6 @@ struct SourceWorld {
     SourceWorld() : t(registry(), {"level0"}, content.dir(), 0.125), audio(t.world) {
         content.sound("half", testing::WavBytes::pcm8(8000, 4000));
         content.sound("quarter", testing::WavBytes::pcm8(8000, 2000));
-        t.world.provide<AudioService>(&audio);
         Scene& scene = t.world.begin_scene("level");
         horn = &scene.create_object("Horn", &scene.create_object("Speaker"));
         source = &t.world.add_component<SoundSource>(*horn);
@@ -43,8 +42,9 @@ struct SourceWorld {
     }
     testing::ScratchContent content;
     testing::TestWorld t;
-    // Goes before the world: the sources that stop as the world tears down must not reach it.
     RecordingAudio audio;
+    // Withdrawn before the world goes: the sources that stop as the world tears down must not reach it.
+    ServiceHandle installed = t.world.install<AudioService>(audio);
     SceneObject* horn = nullptr;
     SoundSource* source = nullptr;
 };
@@ -141,7 +141,7 @@ TEST(SoundSource, PlayOnStartPlaysOnEachActivation) {
     content.sound("half", testing::WavBytes::pcm8(8000, 4000));
     testing::TestWorld t(registry(), {"level0"}, content.dir(), 0.125);
     RecordingAudio audio(t.world);
-    t.world.provide<AudioService>(&audio);
+    const ServiceHandle installed = t.world.install<AudioService>(audio);
     const auto r = t.load_text(R"({ "objects": [
         { "id": "music", "name": "LevelSound", "components": [
             { "type": "SoundSource", "clip": "sound:half", "loop": true, "volume": 0.3 } ] },
