@@ -78,19 +78,11 @@ const Registry& bench_registry() {
 struct PhysicsBenchWorld {
     World world{bench_registry(), Content(std::filesystem::temp_directory_path(), {"level0"})};
     BulletPhysics physics{world};
+    ServiceHandle installed = world.install<PhysicsService>(physics);
     std::mt19937 rng{20261222u};
 
-    PhysicsBenchWorld() {
-        world.set_physics(&physics);
-        world.add_service(&physics);
-        world.provide<PhysicsService>(&physics);
-        world.start_scene(std::make_unique<Scene>(world, "bench", 0));
-    }
-    ~PhysicsBenchWorld() {
-        world.end_scene();
-        world.set_physics(nullptr);
-        world.remove_service(&physics);
-    }
+    PhysicsBenchWorld() { world.start_scene(std::make_unique<Scene>(world, "bench", 0)); }
+    ~PhysicsBenchWorld() { world.end_scene(); }
     PhysicsBenchWorld(const PhysicsBenchWorld&) = delete;
     PhysicsBenchWorld& operator=(const PhysicsBenchWorld&) = delete;
 

@@ -3,6 +3,7 @@
 #include "host/ads/recording_ad_broker.hpp"
 #include "host/anim/anim_library.hpp"
 #include "host/audio/recording_audio.hpp"
+#include "host/core/service_handle.hpp"
 #include "host/input/scripted_input.hpp"
 #include "host/physics/bullet_physics.hpp"
 #include "host/platform/recording_platform.hpp"
@@ -10,14 +11,15 @@
 #include "host/ui/recording_gui.hpp"
 
 #include <filesystem>
+#include <vector>
 
 namespace fieldops {
 
 class World;
 
-// The services of a headless run, plugged into its world: the settings store on disk and the recording
-// backends of everything a player would see or hear. Ends the world's scene before it goes, so that the
-// scene's last hooks still find every service.
+// The services of a headless run, installed in its world: the settings store on disk and the recording
+// backends of everything a player would see or hear. Ends the world's scene before it withdraws them all,
+// so that the scene's last hooks still find every service. Must go before its world.
 class HeadlessServices {
 public:
     HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script);
@@ -38,6 +40,7 @@ private:
     RecordingPlatform platform_;
     RecordingGui gui_;
     ScriptedInput input_;
+    std::vector<ServiceHandle> installed_; // after the backends: withdrawn before they go
 };
 
 } // namespace fieldops

@@ -58,8 +58,9 @@ struct TimedTest : FlowTest {
     static constexpr double k_dt = 1.0 / 60.0;
 
     void play(const std::string& json) {
+        use_installed.reset(); // before the world it was installed in goes
         boot_world({"level0"}, fixtures_dir(), k_dt, {}, data_dir, timed_registry());
-        t->world.provide<InputLayer>(&use);
+        use_installed = t->world.install<InputLayer>(use);
         const LoadResult r = t->load_text(json);
         ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;
         t->step();
@@ -80,6 +81,7 @@ struct TimedTest : FlowTest {
     }
 
     HeldUse use;
+    ServiceHandle use_installed; // stands in front of the run's scripted input
 };
 
 } // namespace fieldops::testing

@@ -9,10 +9,6 @@ RecordingAdBroker::RecordingAdBroker(World& world, Clock clock, double cap_secon
     if (!clock_) clock_ = [w = world_] { return w->clock().real_time(); };
 }
 
-RecordingAdBroker::~RecordingAdBroker() {
-    if (world_->service<AdBroker>() == this) world_->provide<AdBroker>(nullptr);
-}
-
 void RecordingAdBroker::initialize() { initialized_ = true; }
 
 void RecordingAdBroker::show_interstitial() {

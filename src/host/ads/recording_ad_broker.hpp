@@ -19,7 +19,6 @@ public:
 
     // Without a clock the world's real time is used (fixed steps in headless runs).
     explicit RecordingAdBroker(World& world, Clock clock = {}, double cap_seconds = kDefaultCap);
-    ~RecordingAdBroker() override; // unplugs itself from the world
     RecordingAdBroker(const RecordingAdBroker&) = delete;
     RecordingAdBroker& operator=(const RecordingAdBroker&) = delete;
 

@@ -12,10 +12,6 @@ namespace fieldops {
 RecordingAudio::RecordingAudio(World& world)
     : world_(&world), lengths_(world.content().dir() / "sounds", world.log()) {}
 
-RecordingAudio::~RecordingAudio() {
-    if (world_->service<AudioService>() == this) world_->provide<AudioService>(nullptr);
-}
-
 void RecordingAudio::set_listener_volume(float volume) {
     if (std::isnan(volume)) return;
     volume = std::clamp(volume, 0.0f, 1.0f);

@@ -26,8 +26,6 @@ struct SoundRecord {
 class RecordingAudio final : public AudioService {
 public:
     explicit RecordingAudio(World& world);
-    // Unplugs itself from the world, whose sources still stop as its scene goes.
-    ~RecordingAudio() override;
     RecordingAudio(const RecordingAudio&) = delete;
     RecordingAudio& operator=(const RecordingAudio&) = delete;
 

@@ -5,6 +5,8 @@
 #include "host/core/scene_loader.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -22,6 +24,12 @@ World::World(const Registry& registry, Content content, std::uint64_t seed)
 World::~World() {
     in_teardown_ = true;
     teardown_scene();
+    if (!installed_.empty()) {
+        // Their handles would withdraw from a world that is gone: stop where the mistake is, not later.
+        std::fprintf(stderr, "[runtime] a world went with %zu services still installed: drop their handles first\n",
+                     installed_.size());
+        std::abort();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -564,6 +572,40 @@ bool World::send_message_upwards(SceneObject& target, std::string_view name, con
     if (!received && require_receiver)
         log_.runtime("message " + std::string(name) + " to " + target.path() + " and its parents has no receiver");
     return received;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Services
+
+ServiceHandle World::install_entry(Installed entry) {
+    entry.id = next_install_id_++;
+    installed_.push_back(entry);
+    refile_services();
+    return ServiceHandle(*this, entry.id);
+}
+
+void World::withdraw(std::uint64_t id) {
+    std::erase_if(installed_, [id](const Installed& i) { return i.id == id; });
+    refile_services();
+}
+
+void World::refile_services() {
+    services_.clear();
+    services_by_type_.clear();
+    physics_ = nullptr;
+    // Later installs stand in front of earlier ones; a backend filed under two interfaces gets its frame
+    // moments once.
+    for (const Installed& i : installed_) {
+        services_by_type_.insert_or_assign(i.type, i.service);
+        if (i.frame != nullptr && std::ranges::find(services_, i.frame) == services_.end())
+            services_.push_back(i.frame);
+        if (i.physics != nullptr) physics_ = i.physics;
+    }
+}
+
+void ServiceHandle::reset() {
+    if (World* world = std::exchange(world_, nullptr)) world->withdraw(id_);
+    id_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -2,14 +2,18 @@
 
 #include "host/core/clock.hpp"
 #include "host/core/content.hpp"
+#include "host/core/frame_service.hpp"
 #include "host/core/log.hpp"
 #include "host/core/physics_slot.hpp"
 #include "host/core/random.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/scene.hpp"
 #include "host/core/scheduler.hpp"
+#include "host/core/service_handle.hpp"
 #include "host/core/trace.hpp"
 
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,10 +97,6 @@ public:
     void quit();
     bool quit_requested() const { return quit_requested_; }
 
-    // The physics world and the services are not owned: each outlives the world or is removed first.
-    void set_physics(PhysicsWorld* physics) { physics_ = physics; }
-    void add_service(FrameService* service) { services_.push_back(service); }
-    void remove_service(FrameService* service) { std::erase(services_, service); }
     void set_debug_draw(bool on) { debug_draw_ = on; }
 
     // Counters for services that mirror the scene (physics): the first moves whenever a component is
@@ -105,9 +105,20 @@ public:
     std::uint64_t structure_revision() const { return structure_revision_; }
     std::uint64_t pose_revision() const { return pose_revision_; }
 
-    // Platform services by interface (SettingsStore, InputLayer, AdBroker, ...), not owned. Components
-    // reach them with world().service<SettingsStore>(); null when the run has none.
-    template <class S> void provide(S* service) { services_by_type_[std::type_index(typeid(S))] = service; }
+    // Platform services. install<Interface>(backend) files a backend under the interface game code asks for
+    // (SettingsStore, InputLayer, AdBroker, ...); a backend that is a FrameService also gets the frame's
+    // service moments, in install order (install input first: it is sampled first), and one that is a
+    // PhysicsWorld takes the physics slot. The backend is not owned and must outlive the handle, whose
+    // destruction withdraws it; see ServiceHandle for the handle's own lifetime. A later install under the
+    // same interface (or into the physics slot) stands in front of the earlier one until it is withdrawn.
+    // Install and withdraw between frames, never from inside one.
+    template <class Interface, std::derived_from<Interface> Backend> ServiceHandle install(Backend& backend) {
+        Installed entry{.type = std::type_index(typeid(Interface)), .service = static_cast<Interface*>(&backend)};
+        if constexpr (std::derived_from<Backend, FrameService>) entry.frame = &backend;
+        if constexpr (std::derived_from<Backend, PhysicsWorld>) entry.physics = &backend;
+        return install_entry(entry);
+    }
+    // Components reach a service with world().service<SettingsStore>(); null when the run has none.
     template <class S> S* service() const {
         const auto it = services_by_type_.find(std::type_index(typeid(S)));
         return it == services_by_type_.end() ? nullptr : static_cast<S*>(it->second);
@@ -130,6 +141,20 @@ private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;
+    friend class ServiceHandle;
+
+    // One install: the backend as its interface, and the frame and physics parts it enrolled, if any.
+    struct Installed {
+        std::uint64_t id = 0;
+        std::type_index type;
+        void* service = nullptr;
+        FrameService* frame = nullptr;
+        PhysicsWorld* physics = nullptr;
+    };
+    ServiceHandle install_entry(Installed entry);
+    void withdraw(std::uint64_t id);
+    // Rebuilds the lookups below from the installs, in install order.
+    void refile_services();
 
     // Hierarchy activation, depth first.
     void propagate_active(SceneObject& object, bool parent_active);
@@ -172,7 +197,9 @@ private:
     std::vector<Component*> pending_starts_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<TriggerEvent> trigger_events_;
-    std::vector<FrameService*> services_;
+    std::vector<Installed> installed_; // in install order
+    std::uint64_t next_install_id_ = 1;
+    std::vector<FrameService*> services_; // the installed frame services, each once, in install order
     std::unordered_map<std::type_index, void*> services_by_type_;
     PhysicsWorld* physics_ = nullptr;
     bool quit_requested_ = false;

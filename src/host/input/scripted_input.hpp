@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/core/physics_slot.hpp"
+#include "host/core/frame_service.hpp"
 #include "host/input/input_bindings.hpp"
 #include "host/input/input_layer.hpp"
 #include "host/input/input_script.hpp"
@@ -26,7 +26,7 @@ class World;
 //   until the next event for them;
 // - click / slider reach a PushButton or Slider by object path as a player would: a hidden, disabled or
 //   locked widget ignores them, quietly.
-// Install it with both world.add_service() and world.provide<InputLayer>().
+// world.install<InputLayer>(in) also gives it its frame moments; install it before the other frame services.
 class ScriptedInput final : public InputLayer, public FrameService {
 public:
     // Real seconds since the start of the run; by default the world clock's real time.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/frame_service.hpp"
 #include "host/core/physics_slot.hpp"
 #include "host/physics/physics_service.hpp"
 
@@ -17,8 +18,8 @@ namespace fieldops {
 class Scene;
 class World;
 
-// The physics service on Bullet. Install it with world.set_physics(&p), world.add_service(&p) and
-// world.provide<PhysicsService>(&p); it outlives the world's scene.
+// The physics service on Bullet. world.install<PhysicsService>(p) also gives it the physics slot and its
+// frame moments; end the scene before withdrawing it.
 class BulletPhysics final : public PhysicsService, public PhysicsWorld, public FrameService {
 public:
     explicit BulletPhysics(World& world);

@@ -11,10 +11,6 @@ RecordingPlatform::RecordingPlatform(World& world, ScreenSize screen)
     set_screen_size(screen);
 }
 
-RecordingPlatform::~RecordingPlatform() {
-    if (world_->service<Platform>() == this) world_->provide<Platform>(nullptr);
-}
-
 void RecordingPlatform::quit() { world_->quit(); }
 
 bool RecordingPlatform::open_address(std::string_view key) {

@@ -16,7 +16,6 @@ class RecordingPlatform final : public Platform {
 public:
     // Reads the links of the world's content folder (config.json) once.
     explicit RecordingPlatform(World& world, ScreenSize screen = {});
-    ~RecordingPlatform() override; // unplugs itself from the world
     RecordingPlatform(const RecordingPlatform&) = delete;
     RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/core/physics_slot.hpp"
+#include "host/core/frame_service.hpp"
 #include "host/ui/gui.hpp"
 
 #include <optional>
@@ -20,7 +20,7 @@ struct GuiDraw {
 };
 
 // The immediate-mode backend of headless runs and tests: it keeps what was drawn where this frame and
-// lets a test drag a slider. Install it with both world.add_service() and world.provide<Gui>().
+// lets a test drag a slider. world.install<Gui>(g) also gives it its frame moments.
 class RecordingGui final : public Gui, public FrameService {
 public:
     using Gui::label;

@@ -70,7 +70,7 @@ TEST(RecordingAdBroker, ShowingBeforeInitializeSetsItUpOnceAndShows) {
 TEST(RecordingAdBroker, DefaultsToTheWorldsRealTime) {
     testing::TestWorld t(testing::registry_of<>(), {"level0"}, testing::fixtures_dir(), 0.25);
     RecordingAdBroker ads(t.world);
-    t.world.provide<AdBroker>(&ads);
+    const ServiceHandle installed = t.world.install<AdBroker>(ads);
     t.step(); // the first frame measures no time
     t.world.service<AdBroker>()->initialize();
     t.world.service<AdBroker>()->show_interstitial();

@@ -66,8 +66,6 @@ class AnimTest : public ::testing::Test {
 protected:
     static constexpr double kStep = 1.0 / 64.0;
 
-    AnimTest() { t.world.provide(&library); }
-
     SceneObject& object(const std::string& path) {
         SceneObject* o = t.world.find_path(path);
         EXPECT_NE(o, nullptr) << path;
@@ -91,6 +89,7 @@ protected:
 
     AnimLibrary library{testing::fixtures_dir()};
     testing::TestWorld t{anim_registry(), {"level0"}, testing::fixtures_dir(), kStep};
+    ServiceHandle installed = t.world.install<AnimLibrary>(library);
 };
 
 } // namespace fieldops::anim_test

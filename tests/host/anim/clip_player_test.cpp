@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace fieldops::anim_test {
 namespace {
@@ -119,6 +122,56 @@ TEST_F(ClipPlayerTest, AnEventMayStopItsOwnPlayer) {
     player.play("Rise");
     t.step(32);
     EXPECT_EQ(swatch.pings, 1);
+}
+
+class Counter final : public Component {
+public:
+    int ticks = 0;
+    static void describe(ClassInfo<Counter>& c) { c.op("Tick", &Counter::Tick); }
+    void Tick() { ++ticks; }
+};
+
+// A content folder of its own, removed when the test ends.
+struct TempContent {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fieldops_clip_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempContent() { std::filesystem::create_directories(dir / "anims"); }
+    ~TempContent() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void write(const std::string& relative, const std::string& text) const { std::ofstream(dir / relative) << text; }
+};
+
+const Registry& counter_registry() {
+    static const Registry registry = [] {
+        Registry r;
+        register_anim_components(r);
+        r.add<Counter>("Counter");
+        return r;
+    }();
+    return registry;
+}
+
+// A looping clip whose length is above zero but far below a frame must not spin a frame away: each
+// frame stays bounded however many loops the step covers.
+TEST(ClipPlayer, LoopingClipOfTinyLengthKeepsFramesBounded) {
+    const TempContent content;
+    content.write("anims/blink.json", R"({ "name": "Blink", "length": 1e-30, "loop": true,
+                                           "events": [ { "at": 0.5, "call": "Tick" } ] })");
+    AnimLibrary library{content.dir};
+    testing::TestWorld t{counter_registry(), {"level0"}, content.dir};
+    const ServiceHandle installed = t.world.install<AnimLibrary>(library);
+    const LoadResult r = t.load_text(R"({ "objects": [
+      { "id": "Lamp", "components": [ { "type": "ClipPlayer", "clips": ["anim:blink"], "playOnStart": true },
+                                      { "type": "Counter" } ] } ] })");
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;
+    t.step(3);
+    SceneObject* lamp = t.world.find_path("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_TRUE(lamp->get_component<ClipPlayer>()->is_playing());
+    EXPECT_GT(lamp->get_component<Counter>()->ticks, 0);
 }
 
 } // namespace

@@ -53,11 +53,11 @@ std::vector<std::string> runtime_lines(const testing::TestWorld& t) {
 struct AudioWorld {
     AudioWorld() : t(registry(), {"level0"}, content.dir(), 0.125), audio(t.world) {
         content.sound("half", testing::WavBytes::pcm8(8000, 4000));
-        t.world.provide<AudioService>(&audio);
     }
     testing::ScratchContent content;
     testing::TestWorld t;
     RecordingAudio audio;
+    ServiceHandle installed = t.world.install<AudioService>(audio);
 };
 
 TEST(RecordingAudio, ListenerVolumeIsTracedOnlyWhenItChanges) {

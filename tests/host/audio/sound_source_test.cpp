@@ -1,6 +1,7 @@
 #include "host/audio/audio_components.hpp"
 #include "host/audio/recording_audio.hpp"
 #include "host/audio/sound_source.hpp"
+#include "host/core/scene_object.hpp"
 
 #include "support/test_world.hpp"
 #include "wav_writer.hpp"
@@ -32,7 +33,6 @@ struct SourceWorld {
     SourceWorld() : t(registry(), {"level0"}, content.dir(), 0.125), audio(t.world) {
         content.sound("half", testing::WavBytes::pcm8(8000, 4000));
         content.sound("quarter", testing::WavBytes::pcm8(8000, 2000));
-        t.world.provide<AudioService>(&audio);
         Scene& scene = t.world.begin_scene("level");
         horn = &scene.create_object("Horn", &scene.create_object("Speaker"));
         source = &t.world.add_component<SoundSource>(*horn);
@@ -43,8 +43,9 @@ struct SourceWorld {
     }
     testing::ScratchContent content;
     testing::TestWorld t;
-    // Goes before the world: the sources that stop as the world tears down must not reach it.
     RecordingAudio audio;
+    // Withdrawn before the world goes: the sources that stop as the world tears down must not reach it.
+    ServiceHandle installed = t.world.install<AudioService>(audio);
     SceneObject* horn = nullptr;
     SoundSource* source = nullptr;
 };
@@ -141,7 +142,7 @@ TEST(SoundSource, PlayOnStartPlaysOnEachActivation) {
     content.sound("half", testing::WavBytes::pcm8(8000, 4000));
     testing::TestWorld t(registry(), {"level0"}, content.dir(), 0.125);
     RecordingAudio audio(t.world);
-    t.world.provide<AudioService>(&audio);
+    const ServiceHandle installed = t.world.install<AudioService>(audio);
     const auto r = t.load_text(R"({ "objects": [
         { "id": "music", "name": "LevelSound", "components": [
             { "type": "SoundSource", "clip": "sound:half", "loop": true, "volume": 0.3 } ] },
@@ -174,6 +175,32 @@ TEST(SoundSource, WithoutAnAudioServiceItIsSilentAndSafe) {
     play_clip_at(t.world, SoundRef{"beep"}, Vec3(0.0f));
     EXPECT_THAT(t.events(), ElementsAre("scene level -1"));
     EXPECT_THAT(t.log(), IsEmpty());
+}
+
+// A looping source told to play while its object is switched off, or while it is disabled, is never
+// deactivated, so nothing would ever stop its voice: it would sound on after the object is gone.
+TEST(SoundSource, ASourceThatIsOffDoesNotStartAVoiceThatOutlivesIt) {
+    for (const bool object_off : {true, false}) {
+        SCOPED_TRACE(object_off ? "inactive object" : "disabled source");
+        testing::TestWorld t{registry()};
+        RecordingAudio audio(t.world);
+        const ServiceHandle installed = t.world.install<AudioService>(audio);
+        Scene& scene = t.world.begin_scene("level");
+        SceneObject& radio = scene.create_object("Radio");
+        auto& source = t.world.add_component<SoundSource>(radio);
+        source.playOnStart = false;
+        source.loop = true;
+        source.clip = SoundRef{"beep"};
+        if (object_off) radio.set_active(false);
+        else source.set_enabled(false);
+        t.step();
+        source.play();
+        source.play_one_shot(SoundRef{"pickup"}, 1.0f);
+        t.world.destroy(&radio);
+        t.step(2);
+        EXPECT_EQ(audio.voices_playing(), 0u);
+        t.world.end_scene();
+    }
 }
 
 } // namespace

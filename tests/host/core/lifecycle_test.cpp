@@ -92,7 +92,7 @@ protected:
 
 TEST_F(Lifecycle, OneFrameRunsItsPhasesInOrder) {
     auto& w = make(0.05); // two and three physics steps a frame
-    w.world.set_physics(&physics);
+    const ServiceHandle installed = w.world.install<PhysicsWorld>(physics);
     w.world.set_debug_draw(true);
 
     Scene& s = w.world.begin_scene("frame");

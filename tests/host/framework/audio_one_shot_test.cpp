@@ -8,7 +8,7 @@ namespace {
 TEST(OneShotAudio, PlaysAtAPositionWithItsOwnVolumeOnTop) {
     TestWorld t(rig_registry());
     RecordingAudio audio(t.world);
-    t.world.provide<AudioService>(&audio);
+    const ServiceHandle installed = t.world.install<AudioService>(audio);
     SceneObject& sounds = t.world.begin_scene("level").create_object("Sounds");
     OneShotAudio& one_shot = t.world.add_component<OneShotAudio>(sounds);
     one_shot.volume = 0.5f;

@@ -50,31 +50,26 @@ inline const Registry& player_registry() {
 struct PlayerTestWorld {
     explicit PlayerTestWorld(const Registry& registry)
         : t(registry, {"level0"}, fixtures_dir(), 0.02), physics(t.world) {
-        t.world.set_physics(&physics);
-        t.world.add_service(&physics);
-        t.world.provide<PhysicsService>(&physics);
         t.step(); // the clock's first frame counts no time
     }
     ~PlayerTestWorld() {
         t.world.end_scene();
         t.world.set_time_scale(1.0f);
-        t.world.set_physics(nullptr);
-        t.world.remove_service(&physics);
-        if (input) t.world.remove_service(input.get());
     }
 
     // New input from the next frame on, its frames counted from there (the world's count runs on).
     void play(std::vector<InputEvent> script) {
         for (InputEvent& e : script) *e.frame += static_cast<long long>(t.world.frame()) + 1;
-        if (input) t.world.remove_service(input.get());
+        input_installed.reset();
         input = std::make_unique<ScriptedInput>(t.world, InputScript{std::move(script)});
-        t.world.add_service(input.get());
-        t.world.provide<InputLayer>(input.get());
+        input_installed = t.world.install<InputLayer>(*input);
     }
 
     TestWorld t;
     BulletPhysics physics;
+    ServiceHandle physics_installed = t.world.install<PhysicsService>(physics);
     std::unique_ptr<ScriptedInput> input;
+    ServiceHandle input_installed;
 };
 
 } // namespace fieldops::testing

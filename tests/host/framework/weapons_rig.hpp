@@ -83,18 +83,8 @@ struct WeaponsRig : ::testing::Test {
     static constexpr float k_eye = 1.6f;
     static constexpr double k_dt = 0.02;
 
-    WeaponsRig() : t(rig_registry(), {"level0"}, fixtures_dir(), k_dt), physics(t.world), audio(t.world) {
-        t.world.set_physics(&physics);
-        t.world.add_service(&physics);
-        t.world.provide<PhysicsService>(&physics);
-        t.world.provide<AudioService>(&audio);
-        t.step();
-    }
-    ~WeaponsRig() override {
-        t.world.end_scene();
-        t.world.set_physics(nullptr);
-        t.world.remove_service(&physics);
-    }
+    WeaponsRig() : t(rig_registry(), {"level0"}, fixtures_dir(), k_dt), physics(t.world), audio(t.world) { t.step(); }
+    ~WeaponsRig() override { t.world.end_scene(); }
 
     // Loads the rig and runs its first frame.
     void load(const std::string& more = "") {
@@ -146,6 +136,8 @@ struct WeaponsRig : ::testing::Test {
     TestWorld t;
     BulletPhysics physics;
     RecordingAudio audio;
+    ServiceHandle physics_installed = t.world.install<PhysicsService>(physics);
+    ServiceHandle audio_installed = t.world.install<AudioService>(audio);
 };
 
 } // namespace fieldops::testing

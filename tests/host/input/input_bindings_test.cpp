@@ -105,7 +105,7 @@ TEST(InputBindings, ScriptedKeysDriveTheBoundNames) {
     testing::TestWorld t(testing::registry_of<>());
     ScriptedInput in(t.world, InputScript{{{0, std::nullopt, "press", "F", {}}, {0, std::nullopt, "press", "Q", {}}}},
                      std::move(b));
-    t.world.add_service(&in);
+    const ServiceHandle installed = t.world.install<InputLayer>(in);
     t.step();
     EXPECT_TRUE(in.button_down("Use"));
     EXPECT_EQ(in.axis("Lean"), 1.0f);

@@ -58,12 +58,10 @@ InputEvent at_time(double time, std::string action, std::string name = {}, std::
 struct Scripted {
     explicit Scripted(std::vector<InputEvent> events, double dt = 1.0 / 60.0, ScriptedInput::RealClock clock = {})
         : t(registry(), {"level0"}, testing::fixtures_dir(), dt),
-          input(t.world, InputScript{std::move(events)}, InputBindings::defaults(), std::move(clock)) {
-        t.world.add_service(&input);
-        t.world.provide<InputLayer>(&input);
-    }
+          input(t.world, InputScript{std::move(events)}, InputBindings::defaults(), std::move(clock)) {}
     testing::TestWorld t;
     ScriptedInput input;
+    ServiceHandle installed = t.world.install<InputLayer>(input);
 };
 
 TEST(ScriptedInput, ButtonHeldEveryFrameButDownOnlyInTheFirst) {

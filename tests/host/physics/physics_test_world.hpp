@@ -46,16 +46,11 @@ inline const Registry& physics_registry() {
 // A world stepping one fixed physics step (0.02 s) per frame, with the Bullet service installed.
 struct PhysicsWorldFixture : ::testing::Test {
     PhysicsWorldFixture() : t(physics_registry(), {"level0"}, fixtures_dir(), 0.02), physics(t.world) {
-        t.world.set_physics(&physics);
-        t.world.add_service(&physics);
-        t.world.provide<PhysicsService>(&physics);
         TriggerProbe::sink = &calls;
     }
     ~PhysicsWorldFixture() override {
         TriggerProbe::sink = nullptr;
         t.world.end_scene();
-        t.world.set_physics(nullptr);
-        t.world.remove_service(&physics);
     }
 
     void load(const std::string& json) {
@@ -78,6 +73,7 @@ struct PhysicsWorldFixture : ::testing::Test {
 
     TestWorld t;
     BulletPhysics physics;
+    ServiceHandle installed = t.world.install<PhysicsService>(physics);
     std::vector<std::string> calls;
 };
 

@@ -93,7 +93,7 @@ TEST(RecordingPlatform, ConfigProblemsAreReportedWithTheirPlace) {
 TEST(RecordingPlatform, QuitEndsTheRunOnce) {
     testing::TestWorld t(testing::registry_of<>());
     RecordingPlatform platform(t.world);
-    t.world.provide<Platform>(&platform);
+    const ServiceHandle installed = t.world.install<Platform>(platform);
     t.world.service<Platform>()->quit();
     t.world.service<Platform>()->quit();
     EXPECT_TRUE(t.world.quit_requested());

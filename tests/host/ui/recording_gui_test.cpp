@@ -38,8 +38,6 @@ protected:
 
 struct Panel {
     Panel() {
-        t.world.add_service(&gui);
-        t.world.provide<Gui>(&gui);
         EXPECT_TRUE(t.load_text(R"({ "objects": [ { "id": "p", "components": [ { "type": "DebugPanel" } ] } ] })")
                         .problems.empty());
     }
@@ -47,6 +45,7 @@ struct Panel {
 
     testing::TestWorld t{testing::registry_of<DebugPanel>("DebugPanel")};
     RecordingGui gui;
+    ServiceHandle installed = t.world.install<Gui>(gui);
 };
 
 TEST(RecordingGui, KeepsWhatWasDrawnWhereThisFrameOnly) {
