@@ -187,7 +187,7 @@ void CameraControl::scoped_weapon(const Frame& f) {
         tpScopeState = false;
         return;
     }
-    // The camera makes its own ready check.
+    // The camera makes its own ready check, so a swing or a throw while scoped leaves the view where it is.
     const bool zoomed = need(playerStatus).zoomed;
     if (zoomed && thirdPersonActive && f.now > need(weaponInventory).switchTime + weapon.readyTimeAmt) {
         tpScopeState = true;

@@ -22,28 +22,31 @@
 namespace fieldops::testing {
 namespace {
 
-// The player rig: the player at the origin with its framework components and the weapon root with one rifle,
-// their behaviour switched off so that the test alone sets their state (the camera reads and writes them all
-// the same); the look pivot with the camera below it. The camera casts against layer 0 only. `extra` adds
-// objects, `camera` CameraControl fields, `player` components of the player.
+// The player rig: the player at the origin with its framework components, the look pivot with the camera
+// below it, and the weapon root under the camera with one rifle. The rig's behaviour is switched off so that
+// the test alone sets its state (the camera reads and writes it all the same), but for the player's status,
+// which aims while the test holds the zoom button, and the sway, which moves the weapon root. The camera
+// casts against layer 0 only. `extra` adds objects, `camera` CameraControl fields, `player` components of
+// the player.
 std::string rig(const std::string& extra = "", const std::string& camera = "", const std::string& player = "") {
     return R"({ "objects": [
         { "id": "Player", "components": [
-            { "type": "PlayerStatus", "weaponObj": "@Weapon", "enabled": false },
+            { "type": "PlayerStatus", "weaponObj": "@Weapon" },
             { "type": "PlayerMotor", "enabled": false },
             { "type": "AimDownSights", "enabled": false },
             { "type": "InputState", "enabled": false })" +
            player + R"( ] },
         { "id": "Body", "components": [ { "type": "PlayerBody" } ] },
-        { "id": "Weapon", "components": [
-            { "type": "WeaponSway" },
-            { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon", "enabled": false } ],
-          "children": [ { "id": "Rifle", "components": [ { "type": "ActiveWeapon" } ] } ] },
         { "id": "Pivot", "components": [ { "type": "LookController" }, { "type": "ViewAnimator" } ],
           "children": [ { "id": "Camera", "components": [
             { "type": "StateMachine" },
             { "type": "CameraControl", "playerObj": "@Player", "offset": [0.5, 0.3], "clipMask": [0])" +
-           camera + R"( } ] } ] })" + extra + " ] }";
+           camera + R"( } ],
+            "children": [ { "id": "Weapon", "components": [
+                { "type": "WeaponSway" },
+                { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon", "enabled": false } ],
+              "children": [ { "id": "Rifle", "components": [ { "type": "ActiveWeapon" } ] } ] } ] } ] })" +
+           extra + " ] }";
 }
 
 class CameraControlTest : public ViewTest {
@@ -59,7 +62,12 @@ public:
     InputState& input() const { return get<InputState>("Player"); }
     AimDownSights& sights() const { return get<AimDownSights>("Player"); }
     LookController& look() const { return get<LookController>("Pivot"); }
-    ActiveWeapon& rifle() const { return get<ActiveWeapon>("Weapon/Rifle"); }
+    SceneObject& weapon() const { return at("Pivot/Camera/Weapon"); }
+    WeaponSway& sway() const { return get<WeaponSway>("Pivot/Camera/Weapon"); }
+    WeaponInventory& inventory() const { return get<WeaponInventory>("Pivot/Camera/Weapon"); }
+    ActiveWeapon& rifle() const { return get<ActiveWeapon>("Pivot/Camera/Weapon/Rifle"); }
+    // The zoom button as the player's input state gives it to the status.
+    void hold_zoom(bool held) { input().zoomHold = held; }
 
     // The toggle goes down in one frame and stays held.
     void press_toggle() {
@@ -83,12 +91,12 @@ public:
 TEST_F(CameraControlTest, SetUpFindsTheRigAndStartsInFirstPerson) {
     start();
     CameraControl& c = cam();
-    EXPECT_EQ(c.weaponObj, &at("Weapon"));
+    EXPECT_EQ(c.weaponObj, &weapon());
     EXPECT_EQ(c.myTransform, &camera());
     EXPECT_EQ(c.playerObjTransform, &at("Player").transform());
     EXPECT_EQ(c.lookController, &look());
     EXPECT_EQ(c.viewAnimator, &get<ViewAnimator>("Pivot"));
-    EXPECT_EQ(c.weaponSway, &get<WeaponSway>("Weapon"));
+    EXPECT_EQ(c.weaponSway, &sway());
     EXPECT_EQ(c.inputState, &input());
     EXPECT_EQ(c.worldOriginShift, nullptr);
     EXPECT_EQ(c.offsetAmt, Vec2(0.5f, 0.3f));
@@ -105,7 +113,7 @@ TEST_F(CameraControlTest, APressInFirstPersonSwitchesAtOnceAndItsReleaseIsNoTap)
     press_toggle();
     EXPECT_TRUE(cam().thirdPersonActive);
     EXPECT_TRUE(cam().tpState);
-    EXPECT_FALSE(get<WeaponSway>("Weapon").enabled());
+    EXPECT_FALSE(sway().enabled());
     step(5);
     release_toggle();
     EXPECT_TRUE(cam().thirdPersonActive);
@@ -150,7 +158,7 @@ TEST_F(CameraControlTest, HoldingTheToggleRotatesAndTheWheelZoomsWithinItsBounds
         enter_third_person();
         const float before = cam().zoomDistance;
         EXPECT_FLOAT_EQ(before, 6.5f);
-        status().zoomed = c.zoomed;
+        hold_zoom(c.zoomed);
         press_toggle();
         run_for(0.1);
         EXPECT_FALSE(cam().rotating);
@@ -217,11 +225,10 @@ TEST_F(CameraControlTest, WeaponZoomTakesTheNearDistanceOnceReadyAndGivesTheOldO
     start();
     enter_third_person();
     ActiveWeapon& w = rifle();
-    auto& inventory = get<WeaponInventory>("Weapon");
 
     // Just switched to: not ready yet. Swinging: not either.
-    inventory.switchTime = now();
-    status().zoomed = true;
+    inventory().switchTime = now();
+    hold_zoom(true);
     step();
     EXPECT_TRUE(cam().zoomState);
     EXPECT_FLOAT_EQ(cam().previousZoomDist, 6.5f);
@@ -233,7 +240,7 @@ TEST_F(CameraControlTest, WeaponZoomTakesTheNearDistanceOnceReadyAndGivesTheOldO
     step();
     EXPECT_FLOAT_EQ(cam().zoomDistance, 1.45f);
 
-    status().zoomed = false;
+    hold_zoom(false);
     step();
     EXPECT_FALSE(cam().zoomState);
     EXPECT_FLOAT_EQ(cam().zoomDistance, 6.5f);
@@ -243,8 +250,8 @@ TEST_F(CameraControlTest, AScopedWeaponAimsThroughFirstPersonAndGivesThirdPerson
     start();
     enter_third_person();
     rifle().fpZoomForTp = true;
-    get<WeaponInventory>("Weapon").switchTime = now();
-    status().zoomed = true;
+    inventory().switchTime = now();
+    hold_zoom(true);
     step();
     EXPECT_TRUE(cam().thirdPersonActive) << "not before the weapon is ready";
     run_for(0.5);
@@ -253,7 +260,7 @@ TEST_F(CameraControlTest, AScopedWeaponAimsThroughFirstPersonAndGivesThirdPerson
     EXPECT_FALSE(cam().tpState);
     EXPECT_FALSE(look().thirdPerson);
 
-    status().zoomed = false;
+    hold_zoom(false);
     step();
     EXPECT_TRUE(cam().thirdPersonActive);
     EXPECT_FALSE(cam().tpScopeState);
@@ -289,7 +296,7 @@ TEST_F(CameraControlTest, TheHandOverEndsInFirstPersonWithTheLookTakenOver) {
     EXPECT_FALSE(look().thirdPerson);
     EXPECT_FLOAT_EQ(look().rotationX, 30.0f);
     EXPECT_FLOAT_EQ(look().rotationY, 10.0f);
-    EXPECT_TRUE(get<WeaponSway>("Weapon").enabled());
+    EXPECT_TRUE(sway().enabled());
     const Vec3 view = at("Pivot").transform().forward();
     EXPECT_NEAR(view.x, std::sin(glm::radians(30.0f)) * std::cos(glm::radians(10.0f)), 1e-3f);
     EXPECT_NEAR(view.y, std::sin(glm::radians(10.0f)), 1e-3f);
@@ -352,7 +359,7 @@ TEST_F(CameraControlTest, ALandingDipsTheWeaponForHalfTheLandTimeAndBringsItBack
         boot();
         start();
         run_for(1.0);
-        status().zoomed = zoomed;
+        hold_zoom(zoomed);
         motor().jumping = true;
         step(3);
         motor().jumping = false;
@@ -416,9 +423,9 @@ TEST_F(CameraControlTest, AnythingButIdlingPutsTheThirdPersonViewOnTheAim) {
              Case{"grenade", [](CameraControlTest& f) { f.input().grenadeHold = true; }},
              Case{"melee", [](CameraControlTest& f) { f.input().meleePress = true; }},
              Case{"just released", [](CameraControlTest& f) { f.rifle().releaseTimer = f.now(); }},
-             Case{"throw", [](CameraControlTest& f) { f.get<WeaponInventory>("Weapon").offhandThrowActive = true; }},
+             Case{"throw", [](CameraControlTest& f) { f.inventory().offhandThrowActive = true; }},
              Case{"constant looking", [](CameraControlTest& f) { f.cam().constantLooking = true; }},
-             Case{"zoomed", [](CameraControlTest& f) { f.status().zoomed = true; }},
+             Case{"zoomed", [](CameraControlTest& f) { f.hold_zoom(true); }},
          }) {
         boot();
         start();
@@ -496,6 +503,61 @@ TEST_F(CameraControlTest, ARecentreOfTheWorldSnapsTheFollowPoint) {
             EXPECT_LT(cam().tempLerpPos.x, 40.0f) << "without the re-centring the jump is followed with a lag";
         }
     }
+}
+
+// The shipped player on a floor, played by scripted input as a level plays it.
+class PlayerRigCameraTest : public ViewTest {
+public:
+    void start(std::vector<InputEvent> script) {
+        boot(std::move(script), 1.0 / 60.0, source_dir() / "content");
+        load(R"({ "objects": [
+            { "id": "Floor", "position": [0, -0.5, 0], "components": [ { "type": "Collider", "size": [40, 1, 40] } ] },
+            { "id": "player", "prefab": "player", "position": [0, 0.92, 0] } ] })");
+    }
+    CameraControl& cam() const { return get<CameraControl>("player/Pivot/Camera"); }
+    PlayerStatus& status() const { return get<PlayerStatus>("player"); }
+    ActiveWeapon& rifle() const { return get<ActiveWeapon>("player/Pivot/Camera/Weapon/Rifle"); }
+    WeaponInventory& inventory() const { return get<WeaponInventory>("player/Pivot/Camera/Weapon"); }
+};
+
+// Scoped in third person the view stays in first person through a melee swing and a grenade throw: the
+// weapon is busy, but the player still aims. The rifle's ready time still holds the scope back after the
+// switch.
+TEST_F(PlayerRigCameraTest, ASwingOrAThrowWhileScopedKeepsTheScopeView) {
+    start({press(10, "ToggleCamera"),
+           {12, std::nullopt, "release", "ToggleCamera", {}},
+           tap(20, "SelectNext"),
+           press(30, "Zoom"),
+           tap(100, "Melee"),
+           tap(160, "Grenade"),
+           {240, std::nullopt, "release", "Zoom", {}}});
+    step(40);
+    ASSERT_TRUE(cam().thirdPersonActive);
+    ASSERT_EQ(inventory().currentWeaponComponent, &rifle());
+    EXPECT_TRUE(status().zoomed);
+    const float ready_at = inventory().switchTime + rifle().readyTimeAmt;
+    while (now() <= ready_at - 0.05f) {
+        step();
+        ASSERT_TRUE(cam().thirdPersonActive) << "the rifle is not up yet at " << now();
+    }
+    step(6);
+    EXPECT_FALSE(cam().thirdPersonActive);
+    EXPECT_TRUE(cam().tpScopeState);
+
+    bool swung = false, threw = false;
+    while (t->world.frame() < 238) {
+        step();
+        swung = swung || rifle().meleeSwingDelay > 0.0f;
+        threw = threw || inventory().offhandThrowActive;
+        ASSERT_FALSE(cam().thirdPersonActive) << "frame " << t->world.frame();
+        ASSERT_FALSE(cam().tpState) << "frame " << t->world.frame();
+    }
+    EXPECT_TRUE(swung);
+    EXPECT_TRUE(threw);
+
+    step(4); // the zoom lets go: back to third person
+    EXPECT_TRUE(cam().thirdPersonActive);
+    EXPECT_FALSE(cam().tpScopeState);
 }
 
 } // namespace
