@@ -43,7 +43,7 @@ std::string rig(const std::string& extra = "", const std::string& camera = "", c
             { "type": "CameraControl", "playerObj": "@Player", "offset": [0.5, 0.3], "clipMask": [0])" +
            camera + R"( } ],
             "children": [ { "id": "Weapon", "components": [
-                { "type": "WeaponSway" },
+                { "type": "WeaponSway", "aimDownSights": "@Player/AimDownSights" },
                 { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon", "enabled": false } ],
               "children": [ { "id": "Rifle", "components": [ { "type": "ActiveWeapon" } ] } ] } ] } ] })" +
            extra + " ] }";
@@ -363,10 +363,15 @@ TEST_F(CameraControlTest, ALandingDipsTheWeaponForHalfTheLandTimeAndBringsItBack
         motor().jumping = true;
         step(3);
         motor().jumping = false;
+        const Vec3 rest = weapon().transform().local_position();
         float lowest = 0, lowest_at = 0, landed_at = now() + float(dt_);
         for (int i = 0; i < 30; ++i) {
             step();
             EXPECT_FLOAT_EQ(sights().jumpAmt, cam().landValue * (zoomed ? 0.1f : 0.3f));
+            // The weapon root carries the dip, in metres below where it rests.
+            const Vec3 weapon_at = weapon().transform().local_position();
+            EXPECT_NEAR(weapon_at.y - rest.y, sights().jumpAmt, 1e-6f);
+            EXPECT_EQ(weapon_at.x, rest.x);
             if (cam().landValue < lowest) {
                 lowest = cam().landValue;
                 lowest_at = now();
@@ -375,6 +380,7 @@ TEST_F(CameraControlTest, ALandingDipsTheWeaponForHalfTheLandTimeAndBringsItBack
         EXPECT_NEAR(lowest, -0.175f, 1.5f * float(dt_)) << zoomed;
         EXPECT_NEAR(lowest_at - landed_at, 0.175f, 1.5f * float(dt_));
         EXPECT_FLOAT_EQ(cam().landValue, 0.0f);
+        EXPECT_EQ(weapon().transform().local_position(), rest) << "back at rest";
     }
 }
 
@@ -503,6 +509,31 @@ TEST_F(CameraControlTest, ARecentreOfTheWorldSnapsTheFollowPoint) {
             EXPECT_LT(cam().tempLerpPos.x, 40.0f) << "without the re-centring the jump is followed with a lag";
         }
     }
+}
+
+// The sights' sway moves the weapon root in first person and leaves it at rest once it settles; in third
+// person the camera steadies the sights of a player standing still.
+TEST_F(CameraControlTest, TheSightsSwayMovesTheWeaponRoot) {
+    start();
+    run_for(1.0);
+    const Vec3 rest = weapon().transform().local_position();
+    sights().side = -0.5f;
+    sights().raise = 0.25f;
+    step();
+    const Vec3 swayed = weapon().transform().local_position() - rest;
+    EXPECT_FLOAT_EQ(swayed.x, -0.5f * sway().sightsSideAmt);
+    EXPECT_FLOAT_EQ(swayed.y, 0.25f * sway().sightsRaiseAmt);
+    EXPECT_LT(swayed.x, 0.0f) << "to the left";
+    EXPECT_GT(swayed.y, 0.0f) << "and up";
+    sights().side = sights().raise = 0.0f;
+    step();
+    EXPECT_EQ(weapon().transform().local_position(), rest);
+
+    enter_third_person();
+    sights().side = sights().raise = 0.5f;
+    step();
+    EXPECT_EQ(sights().side, 0.0f);
+    EXPECT_EQ(sights().raise, 0.0f);
 }
 
 // The shipped player on a floor, played by scripted input as a level plays it.
