@@ -347,7 +347,7 @@ void CameraControl::zoom(const Frame& f) {
     if (rotating) {
         const InputLayer* input = world().service<InputLayer>();
         const float scroll = input != nullptr ? input->axis(axes::kMouseScrollWheel) : 0.0f;
-        zoomDistance = std::clamp(zoomDistance + scroll * k_scroll_zoom, minZoom, maxZoom);
+        zoomDistance = clamp_min_first(zoomDistance + scroll * k_scroll_zoom, minZoom, maxZoom);
     }
 }
 

@@ -172,6 +172,21 @@ TEST_F(CameraControlTest, HoldingTheToggleRotatesAndTheWheelZoomsWithinItsBounds
     }
 }
 
+// A designer's reversed range (minZoom above maxZoom) is clamped as ClampAngle clamps: the wheel ends at
+// maxZoom going out and at minZoom coming in.
+TEST_F(CameraControlTest, AReversedZoomRangeHoldsTheWheelAtOneOfItsEnds) {
+    for (const float wheel : {-1.0f, 1.0f}) {
+        boot({{0, std::nullopt, "axis", "Mouse Scroll Wheel", {wheel}}});
+        start("", R"(, "minZoom": 8, "maxZoom": 3)");
+        enter_third_person();
+        press_toggle();
+        run_for(0.5);
+        ASSERT_TRUE(cam().rotating);
+        EXPECT_FLOAT_EQ(cam().zoomDistance, wheel < 0 ? 3.0f : 8.0f) << "wheel " << wheel;
+        release_toggle();
+    }
+}
+
 TEST_F(CameraControlTest, ThirdPersonStartsCloseAndEasesOutToItsOrbitDistance) {
     for (const bool sprint : {false, true}) {
         boot();
