@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace fieldops {
 
@@ -32,7 +33,8 @@ constexpr float k_full_turn = 360.0f; // degrees
 constexpr float k_tap_frames = 30.0f;   // frame times: a release sooner after the press is a tap
 constexpr float k_hold_to_orbit = 0.2f; // s held before the toggle turns the camera freely
 
-constexpr float k_clip_played_out = 0.99f; // normalized time of the camera's state
+constexpr std::size_t k_base_layer = 0;    // of the camera's state machine
+constexpr float k_clip_played_out = 0.99f; // normalized time of its state
 
 // Following the player.
 constexpr float k_recentre_snap = 0.1f;        // s per unit of time scale after the world was re-centred
@@ -142,7 +144,7 @@ void CameraControl::view_step(const Frame& f) {
     if (allowThirdPerson) camera_toggle(f);
     scoped_weapon(f);
     // The camera's clips hand their angles back once they have played out.
-    if (need(cameraStateMachine).normalized_time(0) > k_clip_played_out) CameraAnglesAnim = Vec3(0.0f);
+    if (need(cameraStateMachine).normalized_time(k_base_layer) > k_clip_played_out) CameraAnglesAnim = Vec3(0.0f);
     follow_point(f);
     eye_height(f);
     stance(f);
