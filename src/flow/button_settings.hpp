@@ -49,15 +49,27 @@ protected:
     void on_create() override { refresh_copy(*this, N.track, releasedLevelStatic); }
 };
 
-inline constexpr ButtonSettingsNames k_button_settings{"ButtonSettings", tracks::level,         "releasedLevel",
-                                                       "nextLevel",      "releasedLevelStatic", "ButtonNextLevel",
-                                                       "ButtonMenu"};
-inline constexpr ButtonSettingsNames k_button_settings1{"ButtonSettings1", tracks::level_new,      "releasedLevel1",
-                                                        "nextLevel1",      "releasedLevelStatic1", "ButtonNextLevel1",
-                                                        "ButtonMenu1"};
-inline constexpr ButtonSettingsNames k_button_settings2{"ButtonSettings2", tracks::level_new2,     "releasedLevel2",
-                                                        "nextLevel2",      "releasedLevelStatic2", "ButtonNextLevel2",
-                                                        "ButtonMenu2"};
+inline constexpr ButtonSettingsNames k_button_settings{.type = "ButtonSettings",
+                                                       .track = tracks::level,
+                                                       .released_level = "releasedLevel",
+                                                       .next_level = "nextLevel",
+                                                       .copy = "releasedLevelStatic",
+                                                       .next_op = "ButtonNextLevel",
+                                                       .menu_op = "ButtonMenu"};
+inline constexpr ButtonSettingsNames k_button_settings1{.type = "ButtonSettings1",
+                                                        .track = tracks::level_new,
+                                                        .released_level = "releasedLevel1",
+                                                        .next_level = "nextLevel1",
+                                                        .copy = "releasedLevelStatic1",
+                                                        .next_op = "ButtonNextLevel1",
+                                                        .menu_op = "ButtonMenu1"};
+inline constexpr ButtonSettingsNames k_button_settings2{.type = "ButtonSettings2",
+                                                        .track = tracks::level_new2,
+                                                        .released_level = "releasedLevel2",
+                                                        .next_level = "nextLevel2",
+                                                        .copy = "releasedLevelStatic2",
+                                                        .next_op = "ButtonNextLevel2",
+                                                        .menu_op = "ButtonMenu2"};
 
 using ButtonSettings = ButtonSettingsOf<k_button_settings>;
 using ButtonSettings1 = ButtonSettingsOf<k_button_settings1>;

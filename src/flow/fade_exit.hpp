@@ -37,7 +37,7 @@ public:
     int releasedLevel = 0;
     std::string nextLevel;
     StateMachine* animator = nullptr;
-    int timeLeft = 5; // kept for the content of the automatic exit; nothing counts it down
+    int timeLeft = 5; // carried for the content
 
     void FadeToLevel() { need(animator).set_trigger("FadeOut"); }
     void OnFadeComplete() { world().load_scene(nextLevel); }
@@ -81,10 +81,14 @@ private:
     }
 };
 
-inline constexpr FadeExitNames k_end_auto_unlock{"EndAutoUnlockLevel", ExitWhen::EachFrame, true};
-inline constexpr FadeExitNames k_end_unlock{"EndUnlockLevel", ExitWhen::UseHeldInside, true};
-inline constexpr FadeExitNames k_enter_unlock{"EnterUnlockLevel", ExitWhen::PlayerEnters, true};
-inline constexpr FadeExitNames k_end_unlock_new{"EndUnlockLevelNew", ExitWhen::AnyEnters, false};
+inline constexpr FadeExitNames k_end_auto_unlock{
+    .type = "EndAutoUnlockLevel", .when = ExitWhen::EachFrame, .releases = true};
+inline constexpr FadeExitNames k_end_unlock{
+    .type = "EndUnlockLevel", .when = ExitWhen::UseHeldInside, .releases = true};
+inline constexpr FadeExitNames k_enter_unlock{
+    .type = "EnterUnlockLevel", .when = ExitWhen::PlayerEnters, .releases = true};
+inline constexpr FadeExitNames k_end_unlock_new{
+    .type = "EndUnlockLevelNew", .when = ExitWhen::AnyEnters, .releases = false};
 
 using EndAutoUnlockLevel = FadeExitOf<k_end_auto_unlock>;
 using EndUnlockLevel = FadeExitOf<k_end_unlock>;

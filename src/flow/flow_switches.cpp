@@ -1,6 +1,7 @@
 #include "flow/flow_switches.hpp"
 
 #include "host/audio/audio_service.hpp"
+#include "host/core/missing_reference.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
 #include "host/input/input_layer.hpp"
@@ -40,7 +41,9 @@ void delete_stored_keys(World& world) {
 }
 
 void set_button_interactable(SceneObject& object, bool interactable) {
-    if (PushButton* button = object.get_component<PushButton>()) button->set_interactable(interactable);
+    PushButton* button = object.get_component<PushButton>();
+    if (button == nullptr) throw MissingReference(object.path() + "/PushButton");
+    button->set_interactable(interactable);
 }
 
 } // namespace fieldops

@@ -15,7 +15,8 @@ void reload_active_scene(World& world);
 void quit_game(World& world);
 void open_link(World& world, std::string_view key);
 void delete_stored_keys(World& world);
-// The interactable flag of the PushButton on an object, when it has one.
+// The interactable flag of the PushButton on an object. An object without one ends the operation there, as
+// an unset reference does (a trace run prints "missing PATH/PushButton").
 void set_button_interactable(SceneObject& object, bool interactable);
 
 inline constexpr std::string_view k_main_menu_scene = "level0";

@@ -76,15 +76,33 @@ protected:
     }
 };
 
-inline constexpr LevelEndNames k_level_end{
-    "LevelEndNextMM", tracks::level,   "releasedLevel", "nextLevel", "releasedLevelStatic",
-    "NextMission",    "StartNewLevel", nullptr,         true};
-inline constexpr LevelEndNames k_level_end1{"LevelEndNextMM1", tracks::level_new,      "releasedLevel1",
-                                            "nextLevel1",      "releasedLevelStatic1", "NextMission1",
-                                            "StartNewLevel1",  "ButtonMenu1",          false};
-inline constexpr LevelEndNames k_level_end2{"LevelEndNextMM2", tracks::level_new2,     "releasedLevel2",
-                                            "nextLevel2",      "releasedLevelStatic2", "NextMission2",
-                                            "StartNewLevel2",  "ButtonMenu2",          false};
+inline constexpr LevelEndNames k_level_end{.type = "LevelEndNextMM",
+                                           .track = tracks::level,
+                                           .released_level = "releasedLevel",
+                                           .next_level = "nextLevel",
+                                           .copy = "releasedLevelStatic",
+                                           .release_op = "NextMission",
+                                           .start_op = "StartNewLevel",
+                                           .menu_op = nullptr,
+                                           .silences_listener = true};
+inline constexpr LevelEndNames k_level_end1{.type = "LevelEndNextMM1",
+                                            .track = tracks::level_new,
+                                            .released_level = "releasedLevel1",
+                                            .next_level = "nextLevel1",
+                                            .copy = "releasedLevelStatic1",
+                                            .release_op = "NextMission1",
+                                            .start_op = "StartNewLevel1",
+                                            .menu_op = "ButtonMenu1",
+                                            .silences_listener = false};
+inline constexpr LevelEndNames k_level_end2{.type = "LevelEndNextMM2",
+                                            .track = tracks::level_new2,
+                                            .released_level = "releasedLevel2",
+                                            .next_level = "nextLevel2",
+                                            .copy = "releasedLevelStatic2",
+                                            .release_op = "NextMission2",
+                                            .start_op = "StartNewLevel2",
+                                            .menu_op = "ButtonMenu2",
+                                            .silences_listener = false};
 
 using LevelEndNextMM = LevelEndNextMMOf<k_level_end>;
 using LevelEndNextMM1 = LevelEndNextMMOf<k_level_end1>;

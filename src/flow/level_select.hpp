@@ -69,12 +69,24 @@ private:
     }
 };
 
-inline constexpr LevelManagerNames k_level_manager{"LevelManagerUnlocked", "Level",       "Image",
-                                                   "LevelString",          "LevelSelect", false};
-inline constexpr LevelManagerNames k_level_manager1{"LevelManagerUnlocked1", "LevelNew",     "Image1",
-                                                    "LevelString1",          "LevelSelect1", true};
-inline constexpr LevelManagerNames k_level_manager2{"LevelManagerUnlocked2", "LevelNew2",    "Image2",
-                                                    "LevelString2",          "LevelSelect2", false};
+inline constexpr LevelManagerNames k_level_manager{.type = "LevelManagerUnlocked",
+                                                   .level = "Level",
+                                                   .image = "Image",
+                                                   .level_string = "LevelString",
+                                                   .select_op = "LevelSelect",
+                                                   .wipes_on_p = false};
+inline constexpr LevelManagerNames k_level_manager1{.type = "LevelManagerUnlocked1",
+                                                    .level = "LevelNew",
+                                                    .image = "Image1",
+                                                    .level_string = "LevelString1",
+                                                    .select_op = "LevelSelect1",
+                                                    .wipes_on_p = true};
+inline constexpr LevelManagerNames k_level_manager2{.type = "LevelManagerUnlocked2",
+                                                    .level = "LevelNew2",
+                                                    .image = "Image2",
+                                                    .level_string = "LevelString2",
+                                                    .select_op = "LevelSelect2",
+                                                    .wipes_on_p = false};
 
 using LevelManagerUnlocked = LevelManagerUnlockedOf<k_level_manager, ButtonSettings>;
 using LevelManagerUnlocked1 = LevelManagerUnlockedOf<k_level_manager1, ButtonSettings1>;
@@ -83,7 +95,7 @@ using LevelManagerUnlocked2 = LevelManagerUnlockedOf<k_level_manager2, ButtonSet
 // The map button that is always open.
 class LoadHalvoMapExplore final : public Component {
 public:
-    int Level = 0; // kept for the content; nothing reads it
+    int Level = 0; // carried for the content
     std::string LevelString;
 
     void LevelSelect(std::string level) {

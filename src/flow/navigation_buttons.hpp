@@ -8,11 +8,10 @@
 namespace fieldops {
 
 // The slide screen's play button: loads its level and shows the loading picture until the new scene is up.
-// Its level number and class-wide copy are kept for the content but nothing reads them.
 class SlideButton final : public Component {
 public:
-    static inline int releasedLevelStatic = 1;
-    int releasedLevel = 0;
+    static inline int releasedLevelStatic = 1; // carried for the content
+    int releasedLevel = 0;                     // carried for the content
     std::string nextLevel;
     SceneObject* slideImage = nullptr;
     SceneObject* loadingImage = nullptr;

@@ -14,9 +14,9 @@ struct Track {
 };
 
 namespace tracks {
-inline constexpr Track level{"Level", 1};
-inline constexpr Track level_new{"LevelNew", 16};
-inline constexpr Track level_new2{"LevelNew2", 21};
+inline constexpr Track level{.key = "Level", .initial = 1};
+inline constexpr Track level_new{.key = "LevelNew", .initial = 16};
+inline constexpr Track level_new2{.key = "LevelNew2", .initial = 21};
 } // namespace tracks
 
 // The refresh on creation: the copy takes the stored value when the key exists, and keeps its own otherwise

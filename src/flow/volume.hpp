@@ -11,7 +11,7 @@ class SoundSource;
 // The music volume slider's keeper: shows the stored "MusicVolume" and stores what the player sets.
 class SetVolume final : public Component {
 public:
-    SceneObject* mixer = nullptr; // kept for the content; nothing reads it
+    SceneObject* mixer = nullptr; // carried for the content
     Slider* slider = nullptr;
 
     void SetLevel(float sliderValue);
@@ -28,7 +28,7 @@ protected:
 // Sets the listener volume without storing it.
 class VolumeValueChange final : public Component {
 public:
-    SoundSource* audioSrc = nullptr; // kept for the content; nothing reads it
+    SoundSource* audioSrc = nullptr; // carried for the content
     float musicVolume = 1.0f;
 
     void SetVolume(float volume);

@@ -86,20 +86,58 @@ private:
     Collider* m_Collider = nullptr;
 };
 
-inline constexpr CollectibleNames k_ammo_collect{"AmmoCollect", "ammoSound", 1.0f, TakenWhen::UseHeldInside, false};
-inline constexpr CollectibleNames k_briefcase_collect{"BriefcaseCollect", "briefcaseSound", 1.0f,
-                                                      TakenWhen::UseHeldInside, false};
-inline constexpr CollectibleNames k_food_collect{"FoodCollect", "foodSound", 1.0f, TakenWhen::UseHeldInside, false};
-inline constexpr CollectibleNames k_gas_collect{"GasCollect", "gasSound", 1.0f, TakenWhen::UseHeldInside, false};
-inline constexpr CollectibleNames k_fuse_collect{"FuseCollect", "fuseSound", 0.1f, TakenWhen::UseHeldInside, false};
+inline constexpr CollectibleNames k_ammo_collect{.type = "AmmoCollect",
+                                                 .sound = "ammoSound",
+                                                 .removal_delay = 1.0f,
+                                                 .when = TakenWhen::UseHeldInside,
+                                                 .cheers = false};
+inline constexpr CollectibleNames k_briefcase_collect{.type = "BriefcaseCollect",
+                                                      .sound = "briefcaseSound",
+                                                      .removal_delay = 1.0f,
+                                                      .when = TakenWhen::UseHeldInside,
+                                                      .cheers = false};
+inline constexpr CollectibleNames k_food_collect{.type = "FoodCollect",
+                                                 .sound = "foodSound",
+                                                 .removal_delay = 1.0f,
+                                                 .when = TakenWhen::UseHeldInside,
+                                                 .cheers = false};
+inline constexpr CollectibleNames k_gas_collect{.type = "GasCollect",
+                                                .sound = "gasSound",
+                                                .removal_delay = 1.0f,
+                                                .when = TakenWhen::UseHeldInside,
+                                                .cheers = false};
+inline constexpr CollectibleNames k_fuse_collect{.type = "FuseCollect",
+                                                 .sound = "fuseSound",
+                                                 .removal_delay = 0.1f,
+                                                 .when = TakenWhen::UseHeldInside,
+                                                 .cheers = false};
 // Plays its ammoSound, the field name the content uses.
-inline constexpr CollectibleNames k_mission_collect{"MissionCollect", "ammoSound", 0.1f, TakenWhen::UseHeldInside,
-                                                    false};
-inline constexpr CollectibleNames k_page_collect{"PageCollect", "PageSound", 0.1f, TakenWhen::UseHeldInside, false};
-inline constexpr CollectibleNames k_teddy_collect{"TeddyCollect", "teddySound", 0.1f, TakenWhen::UseHeldInside, false};
+inline constexpr CollectibleNames k_mission_collect{.type = "MissionCollect",
+                                                    .sound = "ammoSound",
+                                                    .removal_delay = 0.1f,
+                                                    .when = TakenWhen::UseHeldInside,
+                                                    .cheers = false};
+inline constexpr CollectibleNames k_page_collect{.type = "PageCollect",
+                                                 .sound = "PageSound",
+                                                 .removal_delay = 0.1f,
+                                                 .when = TakenWhen::UseHeldInside,
+                                                 .cheers = false};
+inline constexpr CollectibleNames k_teddy_collect{.type = "TeddyCollect",
+                                                  .sound = "teddySound",
+                                                  .removal_delay = 0.1f,
+                                                  .when = TakenWhen::UseHeldInside,
+                                                  .cheers = false};
 // Stays for its happy animation before it leaves.
-inline constexpr CollectibleNames k_save_civilian{"SaveCivilian", "saveSound", 3.0f, TakenWhen::UseHeldInside, true};
-inline constexpr CollectibleNames k_bomb_defuse{"BombDefuse", "bombSound", 0.05f, TakenWhen::PlayerEnters, false};
+inline constexpr CollectibleNames k_save_civilian{.type = "SaveCivilian",
+                                                  .sound = "saveSound",
+                                                  .removal_delay = 3.0f,
+                                                  .when = TakenWhen::UseHeldInside,
+                                                  .cheers = true};
+inline constexpr CollectibleNames k_bomb_defuse{.type = "BombDefuse",
+                                                .sound = "bombSound",
+                                                .removal_delay = 0.05f,
+                                                .when = TakenWhen::PlayerEnters,
+                                                .cheers = false};
 
 using AmmoCollect = CollectibleOf<k_ammo_collect>;
 using BriefcaseCollect = CollectibleOf<k_briefcase_collect>;

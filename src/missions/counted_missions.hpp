@@ -23,8 +23,8 @@ struct MissionSwitch {
 };
 using MissionSwitchList = std::array<MissionSwitch, k_mission_switches>;
 
-constexpr MissionSwitch switch_on(std::int8_t slot) { return {slot, true}; }
-constexpr MissionSwitch switch_off(std::int8_t slot) { return {slot, false}; }
+constexpr MissionSwitch switch_on(std::int8_t slot) { return {.slot = slot, .on = true}; }
+constexpr MissionSwitch switch_off(std::int8_t slot) { return {.slot = slot, .on = false}; }
 
 // The class-wide counter a member shows, and the operation the levels bind to change it.
 struct MissionCounter {
@@ -33,7 +33,9 @@ struct MissionCounter {
     const char* op;
     std::int32_t step; // what one call adds
 };
-constexpr MissionCounter counting_up(const char* name, const char* op) { return {name, 0, op, 1}; }
+constexpr MissionCounter counting_up(const char* name, const char* op) {
+    return {.name = name, .start = 0, .op = op, .step = 1};
+}
 
 // A completion routine: started on every frame with no tagged object left, it switches after its wait.
 struct MissionRoutine {
@@ -167,11 +169,12 @@ inline constexpr CountedMissionNames k_boss_kill_mission{.type = "BossKillMissio
                                                          .switches = {"ObjTrigger"},
                                                          .at_once = {switch_on(0)}};
 // Counts down from the level's 18 enemies.
-inline constexpr CountedMissionNames k_enemy_kill_mission{.type = "EnemyKillMission",
-                                                          .tag = "Enemy",
-                                                          .counter = {"killCount", 18, "CountingKills", -1},
-                                                          .switches = {"ObjTriggerFalse", "ObjTriggerTrue"},
-                                                          .at_once = {switch_on(1), switch_off(0)}};
+inline constexpr CountedMissionNames k_enemy_kill_mission{
+    .type = "EnemyKillMission",
+    .tag = "Enemy",
+    .counter = {.name = "killCount", .start = 18, .op = "CountingKills", .step = -1},
+    .switches = {"ObjTriggerFalse", "ObjTriggerTrue"},
+    .at_once = {switch_on(1), switch_off(0)}};
 inline constexpr CountedMissionNames k_heart_kill_mission{
     .type = "HeartKillMission",
     .tag = "Objective",

@@ -63,8 +63,9 @@ private:
     bool looking = false; // recomputed each frame; nothing reads it
 };
 
-inline constexpr ViewObjectiveNames k_objective_script{"ObjectiveScript", "Objective", "objSound"};
-inline constexpr ViewObjectiveNames k_fuse_raycast{"FuseRaycast", "Fuse", "fuseSound"};
+inline constexpr ViewObjectiveNames k_objective_script{
+    .type = "ObjectiveScript", .tag = "Objective", .sound = "objSound"};
+inline constexpr ViewObjectiveNames k_fuse_raycast{.type = "FuseRaycast", .tag = "Fuse", .sound = "fuseSound"};
 
 using ObjectiveScript = ViewObjectiveOf<k_objective_script>;
 using FuseRaycast = ViewObjectiveOf<k_fuse_raycast>;

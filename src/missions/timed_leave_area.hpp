@@ -59,11 +59,14 @@ protected:
     }
 };
 
-inline constexpr LeaveAreaNames k_defend_ammo{"DefendAmmoMission", "Get back to the Ammo Supply = ", "ObjTrigger"};
-inline constexpr LeaveAreaNames k_defend_civilians{"DefendCiviliansMission",
-                                                   "Get back to the Civilians = ", "ObjTrigger"};
-inline constexpr LeaveAreaNames k_defend_food{"DefendFoodMission", "Get back to the Food Supply = ", "ObjTrigger"};
-inline constexpr LeaveAreaNames k_defend_truck{"DefendTruckMission", "Get back to the Area = ", "ObjTriggerTrue"};
+inline constexpr LeaveAreaNames k_defend_ammo{
+    .type = "DefendAmmoMission", .warning = "Get back to the Ammo Supply = ", .consequence = "ObjTrigger"};
+inline constexpr LeaveAreaNames k_defend_civilians{
+    .type = "DefendCiviliansMission", .warning = "Get back to the Civilians = ", .consequence = "ObjTrigger"};
+inline constexpr LeaveAreaNames k_defend_food{
+    .type = "DefendFoodMission", .warning = "Get back to the Food Supply = ", .consequence = "ObjTrigger"};
+inline constexpr LeaveAreaNames k_defend_truck{
+    .type = "DefendTruckMission", .warning = "Get back to the Area = ", .consequence = "ObjTriggerTrue"};
 
 using DefendAmmoMission = LeaveAreaMissionOf<k_defend_ammo>;
 using DefendCiviliansMission = LeaveAreaMissionOf<k_defend_civilians>;

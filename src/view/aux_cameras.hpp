@@ -12,8 +12,8 @@ public:
     static constexpr float k_pitch_limit = 89.5f;                   // degrees either way
     static constexpr Vec3 k_overview_position{0.0f, 3500.0f, 0.0f}; // local
 
-    float speedNormal = 10.0f; // carried for the content; the camera does not move on its own
-    float speedFast = 50.0f;
+    float speedNormal = 10.0f;      // carried for the content
+    float speedFast = 50.0f;        // carried for the content
     float mouseSensitivityX = 5.0f; // degrees of yaw per unit of "Mouse X"
     float mouseSensitivityY = 5.0f; // degrees of pitch per unit of "Mouse Y"
 
@@ -43,7 +43,7 @@ class CameraShake final : public Component {
 public:
     Transform* camTransform = nullptr; // the own transform when left empty
     float shakeAmount = 0.7f;          // jitter radius, local units
-    float decreaseFactor = 1.0f;       // carried for the content; the shake does not fade
+    float decreaseFactor = 1.0f;       // carried for the content
 
     static void describe(ClassInfo<CameraShake>& c);
 

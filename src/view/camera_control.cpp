@@ -20,23 +20,80 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace fieldops {
 
 namespace {
 
 constexpr Quat k_identity{1.0f, 0.0f, 0.0f, 0.0f};
+constexpr float k_full_turn = 360.0f; // degrees
+
+// The camera toggle.
+constexpr float k_tap_frames = 30.0f;   // frame times: a release sooner after the press is a tap
+constexpr float k_hold_to_orbit = 0.2f; // s held before the toggle turns the camera freely
+
+constexpr std::size_t k_base_layer = 0;    // of the camera's state machine
+constexpr float k_clip_played_out = 0.99f; // normalized time of its state
+
+// Following the player.
+constexpr float k_recentre_snap = 0.1f;        // s per unit of time scale after the world was re-centred
+constexpr float k_abrupt_move_window = 0.75f;  // s after an abrupt move: no follow lag, no landing dip
+constexpr float k_carried_smooth_time = 0.01f; // s, while another object carries the player
+constexpr float k_smooth_time_rate = 1.0f;     // s of smooth time gained or lost per s
+
+// Stance offsets, in vertical offsets.
+constexpr float k_crouch_walk_stance = 0.5f;
+constexpr float k_prone_stance = -0.7f;
+constexpr float k_swim_aim_stance = -0.3f;
+constexpr float k_stance_ease = 4.0f; // 1/s
+
+// Third person.
+constexpr float k_sprint_entry_pull = 0.35f; // m inside tpModeSwitchZoomDist when entering at a sprint
+constexpr float k_entry_pull = 0.2f;         // m inside it otherwise
+constexpr float k_orbit_of_max_zoom = 0.65f; // the orbit distance on entry, in maxZoom
+constexpr float k_distance_ease = 9.0f;      // 1/s
+constexpr float k_cast_lift = 1.25f;         // the obstacle cast's origin above the base point, in vertical offsets
+constexpr float k_turn_per_frame = 0.35f;    // of the way to the wanted view rotation per 1/60 s frame at time scale 1
+constexpr float k_reference_rate = 60.0f;    // frames per s the turn is tuned at
+constexpr float k_offset_ease = 6.0f;        // 1/s
+constexpr float k_hand_over_smooth_time = 0.075f;   // s
+constexpr float k_hand_over_margin = 0.2f;          // m beyond tpModeSwitchZoomDist at which the hand-over ends
+constexpr float k_obstacle_out_smooth_time = 0.15f; // s
+constexpr float k_obstacle_slack = 0.5f;            // m the camera may stay beyond the measured correction
+constexpr float k_scroll_zoom = -5.0f;              // m per unit of "Mouse Scroll Wheel": scrolling up comes closer
+constexpr float k_release_settle = 0.1f;            // s after a fire release before the camera orbits on its own
+
+// First person.
+constexpr float k_settle_after_load = 1.0f;   // s after the level loads
+constexpr float k_settle_rate = 32.0f;        // 1/s: the roll's return meanwhile
+constexpr float k_angle_rate = 75.0f;         // frames per s the view angle offsets are tuned at
+constexpr float k_lean_roll = 3.0f;           // degrees per unit of lean, per unit of return
+constexpr float k_look_roll = -100.0f;        // roll per unit of look roll and of side
+constexpr float k_slow_motion_roll = -500.0f; // the same in slow motion, per unit of time scale below 1
+constexpr float k_sprint_slow_motion_roll = -1000.0f;
+
+// The landing dip.
+constexpr float k_standing_fall = 1.25f;   // m: a shorter fall counts as standing
+constexpr float k_longest_dip_step = 0.1f; // s: a longer frame dips as far as this one
+constexpr float k_dip_low_point = 0.5f;    // of landTime: going down before it, up after it
+constexpr float k_dip_zoomed = 0.1f;       // of the dip the weapon takes while zoomed
+constexpr float k_dip_hip = 0.3f;          // of the dip the weapon takes otherwise
 
 float world_yaw(const Transform& t) { return euler_angles(t.rotation()).y; }
+
+// Written out rather than std::clamp, which has no answer for min > max: min is tested first, so a reversed
+// range gives min below it and max from there up.
+float clamp_min_first(float value, float min, float max) {
+    if (value < min) return min;
+    if (value > max) return max;
+    return value;
+}
 
 } // namespace
 
 float CameraControl::ClampAngle(float angle, float min, float max) {
-    const float a = std::fmod(angle, 360.0f);
-    // Written out rather than std::clamp, which has no answer for min > max.
-    if (a < min) return min;
-    if (a > max) return max;
-    return a;
+    return clamp_min_first(std::fmod(angle, k_full_turn), min, max);
 }
 
 float CameraControl::AdjustLineOfSight(Vec3 target, Vec3 dir) {
@@ -86,37 +143,12 @@ void CameraControl::view_step(const Frame& f) {
     activeWeapon = need(weaponInventory).currentWeaponComponent;
     if (allowThirdPerson) camera_toggle(f);
     scoped_weapon(f);
-
     // The camera's clips hand their angles back once they have played out.
-    if (need(cameraStateMachine).normalized_time(0) > 0.99f) CameraAnglesAnim = Vec3(0.0f);
-
+    if (need(cameraStateMachine).normalized_time(k_base_layer) > k_clip_played_out) CameraAnglesAnim = Vec3(0.0f);
     follow_point(f);
-
-    const PlayerMotor& motor = need(playerMotor);
-    const bool zoomed = need(playerStatus).zoomed;
-    dampOrg = smooth(dampOrg, motor.midPos, dampVelocity, motor.camDampSpeed, f.smoothed_dt);
-
-    if (motor.crouched && motor.moving) {
-        stancePos = offsetAmt.y * 0.5f;
-    } else if (motor.prone) {
-        stancePos = offsetAmt.y * -0.7f;
-    } else if (motor.swimming && zoomed) {
-        stancePos = offsetAmt.y * -0.3f;
-    } else {
-        stancePos = 0.0f;
-    }
-    stancePosAmt = ease_toward(stancePosAmt, stancePos, 4.0f * f.dt);
-
-    const Transform& player = need(playerObjTransform);
-    if (thirdPersonActive) {
-        camPos = tempLerpPos + player.up() * stancePosAmt;
-    } else {
-        const ViewAnimator& anim = need(viewAnimator);
-        const AimDownSights& sights = need(aimDownSights);
-        camPos = tempLerpPos + player.right() * (anim.camPosAnim.x * sights.camPositionBobAmt.x) +
-                 Vec3(0.0f, dampOrg + anim.camPosAnim.y * sights.camPositionBobAmt.y, 0.0f);
-    }
-
+    eye_height(f);
+    stance(f);
+    base_point();
     if (thirdPersonActive) {
         third_person(f);
     } else {
@@ -136,8 +168,7 @@ void CameraControl::camera_toggle(const Frame& f) {
         }
     }
     if (!input.toggleCameraHold) {
-        // A tap: released within 30 frames of its press, not yet used up.
-        if (f.now < tpPressTime + 30.0f * f.dt && !tpPressState) {
+        if (f.now < tpPressTime + k_tap_frames * f.dt && !tpPressState) {
             if (!thirdPersonActive) {
                 thirdPersonActive = true;
             } else if (allowFirstPerson && !tpSwitching) {
@@ -147,7 +178,7 @@ void CameraControl::camera_toggle(const Frame& f) {
         rotating = false;
         if (idleRotating) rotated = false;
         tpPressState = true;
-    } else if (f.now > tpPressTime + 0.2f && !need(playerStatus).zoomed) {
+    } else if (f.now > tpPressTime + k_hold_to_orbit && !need(playerStatus).zoomed) {
         rotating = true;
     }
 }
@@ -158,6 +189,7 @@ void CameraControl::scoped_weapon(const Frame& f) {
         tpScopeState = false;
         return;
     }
+    // The camera makes its own ready check, so a swing or a throw while scoped leaves the view where it is.
     const bool zoomed = need(playerStatus).zoomed;
     if (zoomed && thirdPersonActive && f.now > need(weaponInventory).switchTime + weapon.readyTimeAmt) {
         tpScopeState = true;
@@ -176,10 +208,10 @@ void CameraControl::follow_point(const Frame& f) {
     if (!thirdPersonActive) targetPos += player.right() * motor.leanPos;
 
     float smooth_time = lerpSpeedAmt;
-    if (worldOriginShift != nullptr && f.now < worldOriginShift->originShiftTime + 0.1f * f.time_scale) {
+    if (worldOriginShift != nullptr && f.now < worldOriginShift->originShiftTime + k_recentre_snap * f.time_scale) {
         // The world was just re-centred under the player: snap rather than glide across the jump.
         tempLerpPos = player.position();
-    } else if (f.now < movingTime + 0.75f) {
+    } else if (f.now < movingTime + k_abrupt_move_window) {
         lerpSpeedAmt = 0.0f;
         smooth_time = 0.0f;
     } else {
@@ -188,196 +220,272 @@ void CameraControl::follow_point(const Frame& f) {
                                   ? parent == nullptr
                                   : motor.mainObj != nullptr && parent == &motor.mainObj->transform();
         // Carried by another object (a vehicle, a lift): follow almost rigidly.
-        const float wanted = in_place ? camSmoothSpeed : 0.01f;
-        lerpSpeedAmt = move_toward(lerpSpeedAmt, wanted, f.dt);
+        const float wanted = in_place ? camSmoothSpeed : k_carried_smooth_time;
+        lerpSpeedAmt = move_toward(lerpSpeedAmt, wanted, k_smooth_time_rate * f.dt);
         smooth_time = lerpSpeedAmt;
     }
     tempLerpPos = smooth(tempLerpPos, targetPos, dampVel, smooth_time, f.smoothed_dt);
 }
 
-void CameraControl::third_person(const Frame& f) {
-    LookController& look = need(lookController);
-    Transform& pivot = look.transform();
-    Transform& camera = need(myTransform);
-    const Transform& player = need(playerObjTransform);
+void CameraControl::eye_height(const Frame& f) {
     const PlayerMotor& motor = need(playerMotor);
-    const bool zoomed = need(playerStatus).zoomed;
+    dampOrg = smooth(dampOrg, motor.midPos, dampVelocity, motor.camDampSpeed, f.smoothed_dt);
+}
 
-    if (!tpState) {
-        look.playerMovedTime = f.now;
-        look.rotationX = world_yaw(pivot);
-        camRotation = pivot.rotation();
-        currentDistance = 0.0f;
-        smoothedDistance = motor.sprintActive ? tpModeSwitchZoomDist - 0.35f : tpModeSwitchZoomDist - 0.2f;
-        zoomDistance = maxZoom * 0.65f;
-        need(weaponSway).set_enabled(false);
-        tpState = true;
+void CameraControl::stance(const Frame& f) {
+    const PlayerMotor& motor = need(playerMotor);
+    if (motor.crouched && motor.moving) {
+        stancePos = offsetAmt.y * k_crouch_walk_stance;
+    } else if (motor.prone) {
+        stancePos = offsetAmt.y * k_prone_stance;
+    } else if (motor.swimming && need(playerStatus).zoomed) {
+        stancePos = offsetAmt.y * k_swim_aim_stance;
+    } else {
+        stancePos = 0.0f;
     }
+    stancePosAmt = ease_toward(stancePosAmt, stancePos, k_stance_ease * f.dt);
+}
 
-    need(weaponObj).transform().set_rotation(camera.rotation());
-    look.thirdPerson = true;
+void CameraControl::base_point() {
+    const Transform& player = need(playerObjTransform);
+    if (thirdPersonActive) {
+        camPos = tempLerpPos + player.up() * stancePosAmt;
+        return;
+    }
+    const ViewAnimator& anim = need(viewAnimator);
+    const AimDownSights& sights = need(aimDownSights);
+    camPos = tempLerpPos + player.right() * (anim.camPosAnim.x * sights.camPositionBobAmt.x) +
+             Vec3(0.0f, dampOrg + anim.camPosAnim.y * sights.camPositionBobAmt.y, 0.0f);
+}
 
-    horizontal = ClampAngle(look.rotationX, -360.0f, 360.0f);
-    vertical = ClampAngle(look.rotationY + look.recoilY, verticalMin, verticalMax);
-
-    smoothedDistance = ease_toward(smoothedDistance, zoomDistance, 9.0f * f.smoothed_dt);
-    targetPos2 = camPos + player.up() * offsetAmt.y * 1.25f;
-    camRotation =
-        slerp_clamped(camRotation, euler(-vertical, horizontal, 0.0f), f.smoothed_dt * 0.35f * 60.0f / f.time_scale);
-    if (smoothedDistance != 0.0f) direction = camRotation * Vec3(-offsetAmt.x / smoothedDistance, 0.0f, -1.0f);
-
-    const ActiveWeapon& weapon = need(activeWeapon);
-    const WeaponInventory& inventory = need(weaponInventory);
+void CameraControl::third_person(const Frame& f) {
+    if (!tpState) enter_third_person(f);
+    hold_weapon_to_view();
+    read_orbit_angles();
+    turn_orbit(f);
     if (tpSwitching) {
-        offsetAmt.x = ease_toward(offsetAmt.x, 0.0f, 6.0f * f.smoothed_dt);
-        offsetAmt.y = ease_toward(offsetAmt.y, fpZoomHeadHeight, 6.0f * f.smoothed_dt);
-        zoomDistance = tpModeSwitchZoomDist;
-        currentDistance = smooth(currentDistance, 0.0f, distanceVelocity, 0.075f, f.dt);
-        if (smoothedDistance < tpModeSwitchZoomDist + 0.2f) {
-            currentDistance = 0.0f;
-            smoothedDistance = 0.0f;
-            targetDistance = 0.0f;
-            zoomDistance = 0.0f;
-            if (playerBody != nullptr) playerBody->tpswitchTime = f.now;
-            thirdPersonActive = false;
-            tpSwitching = false;
-        }
+        hand_over(f);
     } else {
-        targetDistance = AdjustLineOfSight(targetPos2, direction);
-        // In at once when something comes between, out again smoothly.
-        currentDistance =
-            std::min(targetDistance + 0.5f, smooth(currentDistance, targetDistance, distanceVelocity, 0.15f, f.dt));
-        offsetAmt.x = ease_toward(offsetAmt.x, offset.x, 6.0f * f.smoothed_dt);
-        offsetAmt.y = ease_toward(offsetAmt.y, offset.y, 6.0f * f.smoothed_dt);
-        if (zoomed) {
-            if (!zoomState) {
-                zoomState = true;
-                previousZoomDist = zoomDistance;
-            }
-            if (f.now > inventory.switchTime + weapon.readyTimeAmt && weapon.meleeSwingDelay == 0.0f)
-                zoomDistance = minZoom;
-        } else {
-            if (zoomState) {
-                zoomState = false;
-                zoomDistance = previousZoomDist;
-            }
-            if (rotating) {
-                const InputLayer* input = world().service<InputLayer>();
-                const float scroll = input != nullptr ? input->axis(axes::kMouseScrollWheel) : 0.0f;
-                zoomDistance = std::clamp(zoomDistance + scroll * -5.0f, minZoom, maxZoom);
-            }
-        }
+        keep_line_of_sight(f);
+        zoom(f);
     }
+    place_third_person(f);
+    if (!need(playerMotor).moving) steady_sights();
+}
 
-    const Vec3 placed = camPos + direction * (currentDistance + smoothedDistance) + player.up() * offsetAmt.y;
-    const InputState& input = need(inputState);
-    const bool moving_input = input.moveX != 0.0f || input.moveY != 0.0f;
-    const bool idle = !moving_input && !input.fireHold && !input.grenadeHold && !input.meleePress &&
-                      f.now >= weapon.releaseTimer + 0.1f && !inventory.offhandThrowActive && !constantLooking &&
-                      !zoomed;
-    if (rotating || idle) {
-        // Orbit: the camera circles on its own and the pivot keeps the aim.
-        if (angleState) {
-            pivot.set_rotation(camera.rotation());
-            angleState = false;
+void CameraControl::enter_third_person(const Frame& f) {
+    LookController& look = need(lookController);
+    const Transform& pivot = look.transform();
+    look.playerMovedTime = f.now;
+    look.rotationX = world_yaw(pivot);
+    camRotation = pivot.rotation();
+    currentDistance = 0.0f;
+    smoothedDistance = tpModeSwitchZoomDist - (need(playerMotor).sprintActive ? k_sprint_entry_pull : k_entry_pull);
+    zoomDistance = maxZoom * k_orbit_of_max_zoom;
+    need(weaponSway).set_enabled(false);
+    tpState = true;
+}
+
+void CameraControl::hold_weapon_to_view() {
+    need(weaponObj).transform().set_rotation(need(myTransform).rotation());
+    need(lookController).thirdPerson = true;
+}
+
+void CameraControl::read_orbit_angles() {
+    const LookController& look = need(lookController);
+    horizontal = ClampAngle(look.rotationX, -k_full_turn, k_full_turn);
+    vertical = ClampAngle(look.rotationY + look.recoilY, verticalMin, verticalMax);
+}
+
+void CameraControl::turn_orbit(const Frame& f) {
+    smoothedDistance = ease_toward(smoothedDistance, zoomDistance, k_distance_ease * f.smoothed_dt);
+    targetPos2 = camPos + need(playerObjTransform).up() * offsetAmt.y * k_cast_lift;
+    const float turn = f.smoothed_dt * k_turn_per_frame * k_reference_rate / f.time_scale;
+    camRotation = slerp_clamped(camRotation, euler(-vertical, horizontal, 0.0f), turn);
+    if (smoothedDistance != 0.0f) direction = camRotation * Vec3(-offsetAmt.x / smoothedDistance, 0.0f, -1.0f);
+}
+
+void CameraControl::hand_over(const Frame& f) {
+    offsetAmt.x = ease_toward(offsetAmt.x, 0.0f, k_offset_ease * f.smoothed_dt);
+    offsetAmt.y = ease_toward(offsetAmt.y, fpZoomHeadHeight, k_offset_ease * f.smoothed_dt);
+    zoomDistance = tpModeSwitchZoomDist;
+    currentDistance = smooth(currentDistance, 0.0f, distanceVelocity, k_hand_over_smooth_time, f.dt);
+    if (smoothedDistance >= tpModeSwitchZoomDist + k_hand_over_margin) return;
+    currentDistance = 0.0f;
+    smoothedDistance = 0.0f;
+    targetDistance = 0.0f;
+    zoomDistance = 0.0f;
+    if (playerBody != nullptr) playerBody->tpswitchTime = f.now;
+    thirdPersonActive = false;
+    tpSwitching = false;
+}
+
+void CameraControl::keep_line_of_sight(const Frame& f) {
+    targetDistance = AdjustLineOfSight(targetPos2, direction);
+    // In at once when something comes between, out again smoothly.
+    currentDistance =
+        std::min(targetDistance + k_obstacle_slack,
+                 smooth(currentDistance, targetDistance, distanceVelocity, k_obstacle_out_smooth_time, f.dt));
+    offsetAmt.x = ease_toward(offsetAmt.x, offset.x, k_offset_ease * f.smoothed_dt);
+    offsetAmt.y = ease_toward(offsetAmt.y, offset.y, k_offset_ease * f.smoothed_dt);
+}
+
+void CameraControl::zoom(const Frame& f) {
+    if (need(playerStatus).zoomed) {
+        if (!zoomState) {
+            zoomState = true;
+            previousZoomDist = zoomDistance;
         }
-        if (rotating && moving_input) {
-            rotated = true;
-            idleRotating = false;
-        } else {
-            idleRotating = true;
-        }
-        look.tpIdleCamRotate = true;
-        camera.set_position_and_rotation(placed, camRotation);
-    } else {
-        // Aim: the pivot carries the camera, so the look controller's aim is the view's.
-        if (!angleState) {
-            if (rotated) {
-                look.rotationX = world_yaw(pivot);
-                rotated = false;
-            }
-            camera.set_position_and_rotation(pivot.position(), pivot.rotation());
-            angleState = true;
-        }
-        idleRotating = false;
-        look.tpIdleCamRotate = false;
-        pivot.set_position_and_rotation(placed, camRotation);
+        // The camera's own ready and swing checks: the weapon comes close only once it can aim.
+        const ActiveWeapon& weapon = need(activeWeapon);
+        if (f.now > need(weaponInventory).switchTime + weapon.readyTimeAmt && weapon.meleeSwingDelay == 0.0f)
+            zoomDistance = minZoom;
+        return;
     }
-
-    if (!motor.moving) {
-        AimDownSights& sights = need(aimDownSights);
-        sights.side = 0.0f;
-        sights.raise = 0.0f;
+    if (zoomState) {
+        zoomState = false;
+        zoomDistance = previousZoomDist;
+    }
+    if (rotating) {
+        const InputLayer* input = world().service<InputLayer>();
+        const float scroll = input != nullptr ? input->axis(axes::kMouseScrollWheel) : 0.0f;
+        zoomDistance = clamp_min_first(zoomDistance + scroll * k_scroll_zoom, minZoom, maxZoom);
     }
 }
 
-void CameraControl::first_person(const Frame& f) {
+void CameraControl::place_third_person(const Frame& f) {
+    const Vec3 placed =
+        camPos + direction * (currentDistance + smoothedDistance) + need(playerObjTransform).up() * offsetAmt.y;
+    const InputState& input = need(inputState);
+    const bool moving_input = input.moveX != 0.0f || input.moveY != 0.0f;
+    const bool idle = !moving_input && !input.fireHold && !input.grenadeHold && !input.meleePress &&
+                      f.now >= need(activeWeapon).releaseTimer + k_release_settle &&
+                      !need(weaponInventory).offhandThrowActive && !constantLooking && !need(playerStatus).zoomed;
+    if (rotating || idle) {
+        orbit_placement(placed, moving_input);
+    } else {
+        aim_placement(placed);
+    }
+}
+
+// The camera circles on its own and the pivot keeps the aim.
+void CameraControl::orbit_placement(Vec3 placed, bool moving_input) {
+    LookController& look = need(lookController);
+    Transform& camera = need(myTransform);
+    if (angleState) {
+        look.transform().set_rotation(camera.rotation());
+        angleState = false;
+    }
+    if (rotating && moving_input) {
+        rotated = true;
+        idleRotating = false;
+    } else {
+        idleRotating = true;
+    }
+    look.tpIdleCamRotate = true;
+    camera.set_position_and_rotation(placed, camRotation);
+}
+
+// The pivot carries the camera, so the look controller's aim is the view's.
+void CameraControl::aim_placement(Vec3 placed) {
     LookController& look = need(lookController);
     Transform& pivot = look.transform();
-    Transform& camera = need(myTransform);
-
-    if (tpState) {
-        look.playerMovedTime = f.now;
-        look.set_enabled(false);
-        pivot.set_rotation(euler(-vertical, horizontal, 0.0f));
-        camera.set_rotation(pivot.rotation());
-        look.set_enabled(true);
-        look.rotationX = horizontal;
-        look.rotationY = vertical;
-        look.horizontalDelta = 0.0f;
-        look.recoilX = 0.0f;
-        look.recoilY = 0.0f;
-        look.xLookRotation = k_identity;
-        look.yLookRotation = k_identity;
-        look.baseRotation = k_identity;
-        WeaponSway& sway = need(weaponSway);
-        sway.set_enabled(true);
-        sway.localSide = 0.0f;
-        sway.localRaise = 0.0f;
-        tpState = false;
+    if (!angleState) {
+        if (rotated) {
+            look.rotationX = world_yaw(pivot);
+            rotated = false;
+        }
+        need(myTransform).set_position_and_rotation(pivot.position(), pivot.rotation());
+        angleState = true;
     }
+    idleRotating = false;
+    look.tpIdleCamRotate = false;
+    pivot.set_position_and_rotation(placed, camRotation);
+}
 
-    pivot.set_position(camPos);
-    camera.set_position(camPos);
+void CameraControl::steady_sights() {
+    AimDownSights& sights = need(aimDownSights);
+    sights.side = 0.0f;
+    sights.raise = 0.0f;
+}
+
+void CameraControl::first_person(const Frame& f) {
+    if (tpState) return_from_third_person(f);
+    LookController& look = need(lookController);
+    look.transform().set_position(camPos);
+    need(myTransform).set_position(camPos);
     look.thirdPerson = false;
+    choose_roll(f);
+    roll_view(f);
+}
 
+void CameraControl::return_from_third_person(const Frame& f) {
+    LookController& look = need(lookController);
+    Transform& pivot = look.transform();
+    look.playerMovedTime = f.now;
+    look.set_enabled(false);
+    pivot.set_rotation(euler(-vertical, horizontal, 0.0f));
+    need(myTransform).set_rotation(pivot.rotation());
+    look.set_enabled(true);
+    look.rotationX = horizontal;
+    look.rotationY = vertical;
+    look.horizontalDelta = 0.0f;
+    look.recoilX = 0.0f;
+    look.recoilY = 0.0f;
+    look.xLookRotation = k_identity;
+    look.yLookRotation = k_identity;
+    look.baseRotation = k_identity;
+    WeaponSway& sway = need(weaponSway);
+    sway.set_enabled(true);
+    sway.localSide = 0.0f;
+    sway.localRaise = 0.0f;
+    tpState = false;
+}
+
+void CameraControl::choose_roll(const Frame& f) {
     const PlayerMotor& motor = need(playerMotor);
     const AimDownSights& sights = need(aimDownSights);
-    if (clock().time_since_load() < 1.0f) {
-        returnSpeedAmt = 32.0f; // the level's first second settles the view quickly
+    if (clock().time_since_load() < k_settle_after_load) {
+        returnSpeedAmt = k_settle_rate;
     } else {
         returnSpeedAmt = viewUnderwater ? sights.rollReturnSpeedSwim : sights.rollReturnSpeed;
     }
+    const float slow_motion = 1.0f - f.time_scale;
     if (motor.sprintActive) {
         rollAmt = sights.sprintStrafeRoll;
-        lookRollAmt = (1.0f - f.time_scale) * -1000.0f * sights.btLookRoll;
+        lookRollAmt = slow_motion * k_sprint_slow_motion_roll * sights.btLookRoll;
     } else {
         rollAmt = sights.walkStrafeRoll;
         if (viewUnderwater) {
-            lookRollAmt = sights.swimLookRoll * -100.0f;
+            lookRollAmt = sights.swimLookRoll * k_look_roll;
         } else if (f.time_scale < 1.0f) {
-            lookRollAmt = (1.0f - f.time_scale) * -500.0f * sights.btLookRoll;
+            lookRollAmt = slow_motion * k_slow_motion_roll * sights.btLookRoll;
         } else {
-            lookRollAmt = sights.lookRoll * -100.0f;
+            lookRollAmt = sights.lookRoll * k_look_roll;
         }
     }
+}
 
+void CameraControl::roll_view(const Frame& f) {
+    Transform& camera = need(myTransform);
+    const PlayerMotor& motor = need(playerMotor);
+    const AimDownSights& sights = need(aimDownSights);
+    const ViewAnimator& anim = need(viewAnimator);
     const float r = f.dt * returnSpeedAmt;
     camera.set_local_rotation(slerp_clamped(camera.local_rotation(), k_identity, r));
-    deltaAmt = clamp01(f.dt) * 75.0f;
+    deltaAmt = clamp01(f.dt) * k_angle_rate;
     const Vec3 e = camera.local_euler_angles();
-    const ViewAnimator& anim = need(viewAnimator);
     // Pitch takes the y parts of the bob and yaw the x parts.
     const float x = e.x - anim.camAngleAnim.y * sights.camAngleBobAmt.y * deltaAmt + deltaAmt * CameraAnglesAnim.x;
     const float y = e.y - anim.camAngleAnim.x * sights.camAngleBobAmt.x * deltaAmt + deltaAmt * CameraAnglesAnim.y;
     const float z = e.z - anim.camAngleAnim.z * sights.camAngleBobAmt.z * deltaAmt + deltaAmt * CameraAnglesAnim.z -
-                    3.0f * motor.leanAmt * r - motor.inputX * rollAmt * r - sights.side * lookRollAmt * r;
+                    k_lean_roll * motor.leanAmt * r - motor.inputX * rollAmt * r - sights.side * lookRollAmt * r;
     camera.set_local_rotation(euler(x, y, z));
 }
 
 void CameraControl::landing_dip(const Frame& f) {
     const PlayerMotor& motor = need(playerMotor);
-    if (motor.fallingDistance < 1.25f && !motor.jumping) {
+    if (motor.fallingDistance < k_standing_fall && !motor.jumping) {
         if (!landState) {
             landStartTime = f.now;
             landState = true;
@@ -387,8 +495,8 @@ void CameraControl::landing_dip(const Frame& f) {
     }
 
     if (f.now < landStartTime + landTime) {
-        const float step = landAmt * std::min(f.dt, 0.1f);
-        if (f.now <= landStartTime + landTime * 0.5f) {
+        const float step = landAmt * std::min(f.dt, k_longest_dip_step);
+        if (f.now <= landStartTime + landTime * k_dip_low_point) {
             landValue -= step;
         } else {
             landValue += step;
@@ -396,9 +504,9 @@ void CameraControl::landing_dip(const Frame& f) {
     } else {
         landValue = 0.0f;
     }
-    gunDown = landValue * (need(playerStatus).zoomed ? 0.1f : 0.3f);
+    gunDown = landValue * (need(playerStatus).zoomed ? k_dip_zoomed : k_dip_hip);
     // Right after an abrupt move the weapon stays level.
-    need(aimDownSights).jumpAmt = f.now > movingTime + 0.75f ? gunDown : 0.0f;
+    need(aimDownSights).jumpAmt = f.now > movingTime + k_abrupt_move_window ? gunDown : 0.0f;
 }
 
 void CameraControl::describe(ClassInfo<CameraControl>& c) {

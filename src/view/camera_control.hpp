@@ -135,13 +135,35 @@ private:
     struct Frame {
         float now, dt, smoothed_dt, time_scale;
     };
+    // The frame's steps, in order.
     void view_step(const Frame& f);
     void camera_toggle(const Frame& f);
     void scoped_weapon(const Frame& f);
     void follow_point(const Frame& f);
+    void eye_height(const Frame& f);
+    void stance(const Frame& f);
+    void base_point();
     void third_person(const Frame& f);
     void first_person(const Frame& f);
     void landing_dip(const Frame& f);
+
+    // Third person's phases.
+    void enter_third_person(const Frame& f);
+    void hold_weapon_to_view();
+    void read_orbit_angles();
+    void turn_orbit(const Frame& f);
+    void hand_over(const Frame& f);
+    void keep_line_of_sight(const Frame& f);
+    void zoom(const Frame& f);
+    void place_third_person(const Frame& f);
+    void orbit_placement(Vec3 placed, bool moving_input);
+    void aim_placement(Vec3 placed);
+    void steady_sights();
+
+    // First person's phases.
+    void return_from_third_person(const Frame& f);
+    void choose_roll(const Frame& f);
+    void roll_view(const Frame& f);
 };
 
 } // namespace fieldops

@@ -161,5 +161,25 @@ TEST_F(ReleaseTracksTest, ExitsReleaseOnTheirOwnCopies) {
     EXPECT_EQ(store().get_int("Level", 0), 4) << "3 is below the copy";
 }
 
+// A select button on an object without a PushButton stops its lock decision at the button, before the lock
+// picture: a locked level's lock stays hidden and an open one's stays shown.
+TEST_F(ReleaseTracksTest, ASelectButtonWithoutItsPushButtonStopsBeforeTheLockPicture) {
+    struct Case {
+        int level;
+        bool lock_shown_before;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        boot();
+        play(R"({ "objects": [
+            { "id": "Select", "components": [ { "type": "LevelManagerUnlocked", "Level": )" +
+                 std::to_string(c.level) + R"(, "Image": "@Lock/Picture" } ] },
+            { "id": "Lock", "components": [ { "type": "Picture", "enabled": )" +
+                 (c.lock_shown_before ? "true" : "false") + R"( } ] } ] })",
+             1);
+        EXPECT_EQ(get<Picture>("Lock").enabled(), c.lock_shown_before) << "level " << c.level;
+        EXPECT_THAT(t->events(), ::testing::Contains("missing Select/PushButton")) << "level " << c.level;
+    }
+}
+
 } // namespace
 } // namespace fieldops::testing

@@ -22,28 +22,31 @@
 namespace fieldops::testing {
 namespace {
 
-// The player rig: the player at the origin with its framework components and the weapon root with one rifle,
-// their behaviour switched off so that the test alone sets their state (the camera reads and writes them all
-// the same); the look pivot with the camera below it. The camera casts against layer 0 only. `extra` adds
-// objects, `camera` CameraControl fields, `player` components of the player.
+// The player rig: the player at the origin with its framework components, the look pivot with the camera
+// below it, and the weapon root under the camera with one rifle. The rig's behaviour is switched off so that
+// the test alone sets its state (the camera reads and writes it all the same), but for the player's status,
+// which aims while the test holds the zoom button, and the sway, which moves the weapon root. The camera
+// casts against layer 0 only. `extra` adds objects, `camera` CameraControl fields, `player` components of
+// the player.
 std::string rig(const std::string& extra = "", const std::string& camera = "", const std::string& player = "") {
     return R"({ "objects": [
         { "id": "Player", "components": [
-            { "type": "PlayerStatus", "weaponObj": "@Weapon", "enabled": false },
+            { "type": "PlayerStatus", "weaponObj": "@Weapon" },
             { "type": "PlayerMotor", "enabled": false },
             { "type": "AimDownSights", "enabled": false },
             { "type": "InputState", "enabled": false })" +
            player + R"( ] },
         { "id": "Body", "components": [ { "type": "PlayerBody" } ] },
-        { "id": "Weapon", "components": [
-            { "type": "WeaponSway" },
-            { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon", "enabled": false } ],
-          "children": [ { "id": "Rifle", "components": [ { "type": "ActiveWeapon" } ] } ] },
         { "id": "Pivot", "components": [ { "type": "LookController" }, { "type": "ViewAnimator" } ],
           "children": [ { "id": "Camera", "components": [
             { "type": "StateMachine" },
             { "type": "CameraControl", "playerObj": "@Player", "offset": [0.5, 0.3], "clipMask": [0])" +
-           camera + R"( } ] } ] })" + extra + " ] }";
+           camera + R"( } ],
+            "children": [ { "id": "Weapon", "components": [
+                { "type": "WeaponSway", "aimDownSights": "@Player/AimDownSights" },
+                { "type": "WeaponInventory", "currentWeaponComponent": "@Rifle/ActiveWeapon", "enabled": false } ],
+              "children": [ { "id": "Rifle", "components": [ { "type": "ActiveWeapon" } ] } ] } ] } ] })" +
+           extra + " ] }";
 }
 
 class CameraControlTest : public ViewTest {
@@ -59,7 +62,12 @@ public:
     InputState& input() const { return get<InputState>("Player"); }
     AimDownSights& sights() const { return get<AimDownSights>("Player"); }
     LookController& look() const { return get<LookController>("Pivot"); }
-    ActiveWeapon& rifle() const { return get<ActiveWeapon>("Weapon/Rifle"); }
+    SceneObject& weapon() const { return at("Pivot/Camera/Weapon"); }
+    WeaponSway& sway() const { return get<WeaponSway>("Pivot/Camera/Weapon"); }
+    WeaponInventory& inventory() const { return get<WeaponInventory>("Pivot/Camera/Weapon"); }
+    ActiveWeapon& rifle() const { return get<ActiveWeapon>("Pivot/Camera/Weapon/Rifle"); }
+    // The zoom button as the player's input state gives it to the status.
+    void hold_zoom(bool held) { input().zoomHold = held; }
 
     // The toggle goes down in one frame and stays held.
     void press_toggle() {
@@ -83,12 +91,12 @@ public:
 TEST_F(CameraControlTest, SetUpFindsTheRigAndStartsInFirstPerson) {
     start();
     CameraControl& c = cam();
-    EXPECT_EQ(c.weaponObj, &at("Weapon"));
+    EXPECT_EQ(c.weaponObj, &weapon());
     EXPECT_EQ(c.myTransform, &camera());
     EXPECT_EQ(c.playerObjTransform, &at("Player").transform());
     EXPECT_EQ(c.lookController, &look());
     EXPECT_EQ(c.viewAnimator, &get<ViewAnimator>("Pivot"));
-    EXPECT_EQ(c.weaponSway, &get<WeaponSway>("Weapon"));
+    EXPECT_EQ(c.weaponSway, &sway());
     EXPECT_EQ(c.inputState, &input());
     EXPECT_EQ(c.worldOriginShift, nullptr);
     EXPECT_EQ(c.offsetAmt, Vec2(0.5f, 0.3f));
@@ -105,7 +113,7 @@ TEST_F(CameraControlTest, APressInFirstPersonSwitchesAtOnceAndItsReleaseIsNoTap)
     press_toggle();
     EXPECT_TRUE(cam().thirdPersonActive);
     EXPECT_TRUE(cam().tpState);
-    EXPECT_FALSE(get<WeaponSway>("Weapon").enabled());
+    EXPECT_FALSE(sway().enabled());
     step(5);
     release_toggle();
     EXPECT_TRUE(cam().thirdPersonActive);
@@ -150,7 +158,7 @@ TEST_F(CameraControlTest, HoldingTheToggleRotatesAndTheWheelZoomsWithinItsBounds
         enter_third_person();
         const float before = cam().zoomDistance;
         EXPECT_FLOAT_EQ(before, 6.5f);
-        status().zoomed = c.zoomed;
+        hold_zoom(c.zoomed);
         press_toggle();
         run_for(0.1);
         EXPECT_FALSE(cam().rotating);
@@ -161,6 +169,21 @@ TEST_F(CameraControlTest, HoldingTheToggleRotatesAndTheWheelZoomsWithinItsBounds
         release_toggle();
         EXPECT_FALSE(cam().rotating);
         EXPECT_FALSE(cam().tpSwitching);
+    }
+}
+
+// A designer's reversed range (minZoom above maxZoom) is clamped as ClampAngle clamps: the wheel ends at
+// maxZoom going out and at minZoom coming in.
+TEST_F(CameraControlTest, AReversedZoomRangeHoldsTheWheelAtOneOfItsEnds) {
+    for (const float wheel : {-1.0f, 1.0f}) {
+        boot({{0, std::nullopt, "axis", "Mouse Scroll Wheel", {wheel}}});
+        start("", R"(, "minZoom": 8, "maxZoom": 3)");
+        enter_third_person();
+        press_toggle();
+        run_for(0.5);
+        ASSERT_TRUE(cam().rotating);
+        EXPECT_FLOAT_EQ(cam().zoomDistance, wheel < 0 ? 3.0f : 8.0f) << "wheel " << wheel;
+        release_toggle();
     }
 }
 
@@ -217,11 +240,10 @@ TEST_F(CameraControlTest, WeaponZoomTakesTheNearDistanceOnceReadyAndGivesTheOldO
     start();
     enter_third_person();
     ActiveWeapon& w = rifle();
-    auto& inventory = get<WeaponInventory>("Weapon");
 
     // Just switched to: not ready yet. Swinging: not either.
-    inventory.switchTime = now();
-    status().zoomed = true;
+    inventory().switchTime = now();
+    hold_zoom(true);
     step();
     EXPECT_TRUE(cam().zoomState);
     EXPECT_FLOAT_EQ(cam().previousZoomDist, 6.5f);
@@ -233,7 +255,7 @@ TEST_F(CameraControlTest, WeaponZoomTakesTheNearDistanceOnceReadyAndGivesTheOldO
     step();
     EXPECT_FLOAT_EQ(cam().zoomDistance, 1.45f);
 
-    status().zoomed = false;
+    hold_zoom(false);
     step();
     EXPECT_FALSE(cam().zoomState);
     EXPECT_FLOAT_EQ(cam().zoomDistance, 6.5f);
@@ -243,8 +265,8 @@ TEST_F(CameraControlTest, AScopedWeaponAimsThroughFirstPersonAndGivesThirdPerson
     start();
     enter_third_person();
     rifle().fpZoomForTp = true;
-    get<WeaponInventory>("Weapon").switchTime = now();
-    status().zoomed = true;
+    inventory().switchTime = now();
+    hold_zoom(true);
     step();
     EXPECT_TRUE(cam().thirdPersonActive) << "not before the weapon is ready";
     run_for(0.5);
@@ -253,7 +275,7 @@ TEST_F(CameraControlTest, AScopedWeaponAimsThroughFirstPersonAndGivesThirdPerson
     EXPECT_FALSE(cam().tpState);
     EXPECT_FALSE(look().thirdPerson);
 
-    status().zoomed = false;
+    hold_zoom(false);
     step();
     EXPECT_TRUE(cam().thirdPersonActive);
     EXPECT_FALSE(cam().tpScopeState);
@@ -289,7 +311,7 @@ TEST_F(CameraControlTest, TheHandOverEndsInFirstPersonWithTheLookTakenOver) {
     EXPECT_FALSE(look().thirdPerson);
     EXPECT_FLOAT_EQ(look().rotationX, 30.0f);
     EXPECT_FLOAT_EQ(look().rotationY, 10.0f);
-    EXPECT_TRUE(get<WeaponSway>("Weapon").enabled());
+    EXPECT_TRUE(sway().enabled());
     const Vec3 view = at("Pivot").transform().forward();
     EXPECT_NEAR(view.x, std::sin(glm::radians(30.0f)) * std::cos(glm::radians(10.0f)), 1e-3f);
     EXPECT_NEAR(view.y, std::sin(glm::radians(10.0f)), 1e-3f);
@@ -352,14 +374,19 @@ TEST_F(CameraControlTest, ALandingDipsTheWeaponForHalfTheLandTimeAndBringsItBack
         boot();
         start();
         run_for(1.0);
-        status().zoomed = zoomed;
+        hold_zoom(zoomed);
         motor().jumping = true;
         step(3);
         motor().jumping = false;
+        const Vec3 rest = weapon().transform().local_position();
         float lowest = 0, lowest_at = 0, landed_at = now() + float(dt_);
         for (int i = 0; i < 30; ++i) {
             step();
             EXPECT_FLOAT_EQ(sights().jumpAmt, cam().landValue * (zoomed ? 0.1f : 0.3f));
+            // The weapon root carries the dip, in metres below where it rests.
+            const Vec3 weapon_at = weapon().transform().local_position();
+            EXPECT_NEAR(weapon_at.y - rest.y, sights().jumpAmt, 1e-6f);
+            EXPECT_EQ(weapon_at.x, rest.x);
             if (cam().landValue < lowest) {
                 lowest = cam().landValue;
                 lowest_at = now();
@@ -368,6 +395,7 @@ TEST_F(CameraControlTest, ALandingDipsTheWeaponForHalfTheLandTimeAndBringsItBack
         EXPECT_NEAR(lowest, -0.175f, 1.5f * float(dt_)) << zoomed;
         EXPECT_NEAR(lowest_at - landed_at, 0.175f, 1.5f * float(dt_));
         EXPECT_FLOAT_EQ(cam().landValue, 0.0f);
+        EXPECT_EQ(weapon().transform().local_position(), rest) << "back at rest";
     }
 }
 
@@ -416,9 +444,9 @@ TEST_F(CameraControlTest, AnythingButIdlingPutsTheThirdPersonViewOnTheAim) {
              Case{"grenade", [](CameraControlTest& f) { f.input().grenadeHold = true; }},
              Case{"melee", [](CameraControlTest& f) { f.input().meleePress = true; }},
              Case{"just released", [](CameraControlTest& f) { f.rifle().releaseTimer = f.now(); }},
-             Case{"throw", [](CameraControlTest& f) { f.get<WeaponInventory>("Weapon").offhandThrowActive = true; }},
+             Case{"throw", [](CameraControlTest& f) { f.inventory().offhandThrowActive = true; }},
              Case{"constant looking", [](CameraControlTest& f) { f.cam().constantLooking = true; }},
-             Case{"zoomed", [](CameraControlTest& f) { f.status().zoomed = true; }},
+             Case{"zoomed", [](CameraControlTest& f) { f.hold_zoom(true); }},
          }) {
         boot();
         start();
@@ -496,6 +524,86 @@ TEST_F(CameraControlTest, ARecentreOfTheWorldSnapsTheFollowPoint) {
             EXPECT_LT(cam().tempLerpPos.x, 40.0f) << "without the re-centring the jump is followed with a lag";
         }
     }
+}
+
+// The sights' sway moves the weapon root in first person and leaves it at rest once it settles; in third
+// person the camera steadies the sights of a player standing still.
+TEST_F(CameraControlTest, TheSightsSwayMovesTheWeaponRoot) {
+    start();
+    run_for(1.0);
+    const Vec3 rest = weapon().transform().local_position();
+    sights().side = -0.5f;
+    sights().raise = 0.25f;
+    step();
+    const Vec3 swayed = weapon().transform().local_position() - rest;
+    EXPECT_FLOAT_EQ(swayed.x, -0.5f * sway().sightsSideAmt);
+    EXPECT_FLOAT_EQ(swayed.y, 0.25f * sway().sightsRaiseAmt);
+    EXPECT_LT(swayed.x, 0.0f) << "to the left";
+    EXPECT_GT(swayed.y, 0.0f) << "and up";
+    sights().side = sights().raise = 0.0f;
+    step();
+    EXPECT_EQ(weapon().transform().local_position(), rest);
+
+    enter_third_person();
+    sights().side = sights().raise = 0.5f;
+    step();
+    EXPECT_EQ(sights().side, 0.0f);
+    EXPECT_EQ(sights().raise, 0.0f);
+}
+
+// The shipped player on a floor, played by scripted input as a level plays it.
+class PlayerRigCameraTest : public ViewTest {
+public:
+    void start(std::vector<InputEvent> script) {
+        boot(std::move(script), 1.0 / 60.0, source_dir() / "content");
+        load(R"({ "objects": [
+            { "id": "Floor", "position": [0, -0.5, 0], "components": [ { "type": "Collider", "size": [40, 1, 40] } ] },
+            { "id": "player", "prefab": "player", "position": [0, 0.92, 0] } ] })");
+    }
+    CameraControl& cam() const { return get<CameraControl>("player/Pivot/Camera"); }
+    PlayerStatus& status() const { return get<PlayerStatus>("player"); }
+    ActiveWeapon& rifle() const { return get<ActiveWeapon>("player/Pivot/Camera/Weapon/Rifle"); }
+    WeaponInventory& inventory() const { return get<WeaponInventory>("player/Pivot/Camera/Weapon"); }
+};
+
+// Scoped in third person the view stays in first person through a melee swing and a grenade throw: the
+// weapon is busy, but the player still aims. The rifle's ready time still holds the scope back after the
+// switch.
+TEST_F(PlayerRigCameraTest, ASwingOrAThrowWhileScopedKeepsTheScopeView) {
+    start({press(10, "ToggleCamera"),
+           {12, std::nullopt, "release", "ToggleCamera", {}},
+           tap(20, "SelectNext"),
+           press(30, "Zoom"),
+           tap(100, "Melee"),
+           tap(160, "Grenade"),
+           {240, std::nullopt, "release", "Zoom", {}}});
+    step(40);
+    ASSERT_TRUE(cam().thirdPersonActive);
+    ASSERT_EQ(inventory().currentWeaponComponent, &rifle());
+    EXPECT_TRUE(status().zoomed);
+    const float ready_at = inventory().switchTime + rifle().readyTimeAmt;
+    while (now() <= ready_at - 0.05f) {
+        step();
+        ASSERT_TRUE(cam().thirdPersonActive) << "the rifle is not up yet at " << now();
+    }
+    step(6);
+    EXPECT_FALSE(cam().thirdPersonActive);
+    EXPECT_TRUE(cam().tpScopeState);
+
+    bool swung = false, threw = false;
+    while (t->world.frame() < 238) {
+        step();
+        swung = swung || rifle().meleeSwingDelay > 0.0f;
+        threw = threw || inventory().offhandThrowActive;
+        ASSERT_FALSE(cam().thirdPersonActive) << "frame " << t->world.frame();
+        ASSERT_FALSE(cam().tpState) << "frame " << t->world.frame();
+    }
+    EXPECT_TRUE(swung);
+    EXPECT_TRUE(threw);
+
+    step(4); // the zoom lets go: back to third person
+    EXPECT_TRUE(cam().thirdPersonActive);
+    EXPECT_FALSE(cam().tpScopeState);
 }
 
 } // namespace

@@ -67,6 +67,9 @@ TEST(ViewClampAngle, KeepsTheSignOfTheRemainderThenClamps) {
              Case{-390, -25, 85, -25},
              Case{-30, -25, 85, -25},
              Case{100, -25, 85, 85},
+             // A reversed range: the minimum below it, the maximum from there up.
+             Case{10, 30, 20, 30},
+             Case{40, 30, 20, 20},
          }) {
         EXPECT_FLOAT_EQ(CameraControl::ClampAngle(c.angle, c.min, c.max), c.result)
             << c.angle << " in [" << c.min << ", " << c.max << "]";

@@ -24,6 +24,20 @@ struct Scope {
     std::unordered_map<std::string, SceneObject*> ids;
 };
 
+// How one object entry is built.
+struct EntryKind {
+    enum class Makes { Object, Template }; // a live scene object, or a template for copies made at run time
+    enum class Place { TopLevel, Nested }; // only a top-level entry may name its "parent"
+    enum class Source { Scene, Prefab };   // a prefab cannot use another prefab
+    Makes makes = Makes::Object;
+    Place place = Place::TopLevel;
+    Source source = Source::Scene;
+
+    // The children of this entry, and the root of the prefab it uses.
+    EntryKind nested() const { return {.makes = makes, .place = Place::Nested, .source = source}; }
+    EntryKind prefab_root() const { return {.makes = makes, .place = Place::Nested, .source = Source::Prefab}; }
+};
+
 // A component's field entries, read once every object exists.
 struct FieldWork {
     Component* component;
@@ -106,8 +120,9 @@ public:
     void set_subject(std::string subject) { subject_ = std::move(subject); }
 
     // Builds the object tree of one entry (and its prefab) under parent; fields are queued, not read.
-    SceneObject* build_entry(const JsonAt& entry, SceneObject* parent, Scope& scope, bool as_template,
-                             bool allow_parent_key, bool in_prefab) {
+    SceneObject* build_entry(const JsonAt& entry, SceneObject* parent, Scope& scope, EntryKind kind) {
+        const bool top_level = kind.place == EntryKind::Place::TopLevel;
+        const bool in_prefab = kind.source == EntryKind::Source::Prefab;
         set_scope(&scope);
         set_subject("");
         if (!entry.value.is_object()) {
@@ -131,7 +146,7 @@ public:
         for (const auto& [key, value] : v.items()) {
             if (!kObjectKeys.contains(key)) {
                 report(entry.child(key).pointer, "unknown key \"" + key + "\" on an object", true);
-            } else if (key == "parent" && !allow_parent_key) {
+            } else if (key == "parent" && !top_level) {
                 report(entry.child(key).pointer, "\"parent\" is only for top-level objects; nest it under children",
                        true);
             } else if (key == "prefab" && in_prefab) {
@@ -149,13 +164,14 @@ public:
             scopes_.push_back(std::make_unique<Scope>());
             prefab_scope = scopes_.back().get();
             prefab_scope->source = prefab;
-            object = build_entry(JsonAt{prefab->root(), ""}, parent, *prefab_scope, as_template, false, true);
+            object = build_entry(JsonAt{prefab->root(), ""}, parent, *prefab_scope, kind.prefab_root());
             set_scope(&scope);
             set_subject("object \"" + id + "\"");
             if (object == nullptr) return nullptr;
             if (v.contains("name") || v.contains("id")) object->set_name(name);
         } else {
-            object = as_template ? &scene_.create_template(name, parent) : &scene_.create_object(name, parent);
+            object = kind.makes == EntryKind::Makes::Template ? &scene_.create_template(name, parent)
+                                                              : &scene_.create_object(name, parent);
         }
         if (!v.contains("id") && !v.contains("name")) {
             // reported above; nothing can refer to it
@@ -164,7 +180,7 @@ public:
         } else {
             scope.ids.emplace(id, object);
         }
-        if (allow_parent_key && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, id});
+        if (top_level && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, id});
 
         apply_object_values(*object, entry);
         if (v.contains("components")) {
@@ -189,7 +205,7 @@ public:
             } else {
                 ++nesting_;
                 for (std::size_t i = 0; i < list.value.size(); ++i)
-                    build_entry(list.child(i), object, scope, as_template, false, in_prefab);
+                    build_entry(list.child(i), object, scope, kind.nested());
                 --nesting_;
             }
         }
@@ -368,7 +384,10 @@ private:
         scopes_.push_back(std::make_unique<Scope>());
         Scope* scope = scopes_.back().get();
         scope->source = prefab;
-        SceneObject* t = build_entry(JsonAt{prefab->root(), ""}, nullptr, *scope, true, false, true);
+        SceneObject* t = build_entry(JsonAt{prefab->root(), ""}, nullptr, *scope,
+                                     {.makes = EntryKind::Makes::Template,
+                                      .place = EntryKind::Place::Nested,
+                                      .source = EntryKind::Source::Prefab});
         templates_[name] = t;
         if (t != nullptr) scene_.templates_by_prefab_.emplace(name, t);
         scope_ = saved_scope;
@@ -471,7 +490,7 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
             ctx.problem(objects, "expected a list of objects, got " + describe_json(objects.value));
         } else {
             for (std::size_t i = 0; i < objects.value.size(); ++i)
-                ctx.build_entry(objects.child(i), nullptr, scope, false, true, false);
+                ctx.build_entry(objects.child(i), nullptr, scope, EntryKind{});
         }
     }
     ctx.resolve_parents();

@@ -1,6 +1,7 @@
 #include "host/framework/aim_down_sights.hpp"
 
 #include "host/core/scene_object.hpp"
+#include "host/core/world.hpp"
 #include "host/framework/input_state.hpp"
 
 #include <algorithm>
@@ -24,6 +25,12 @@ void AimDownSights::describe(ClassInfo<AimDownSights>& c) {
         .field("sideStrafeAmt", &AimDownSights::sideStrafeAmt)
         .field("raiseLookAmt", &AimDownSights::raiseLookAmt)
         .field("swaySpeed", &AimDownSights::swaySpeed);
+}
+
+AimDownSights* AimDownSights::of_rig(const SceneObject& from) {
+    if (AimDownSights* s = from.get_component_in_parent<AimDownSights>()) return s;
+    const SceneObject* player = from.world().find_with_tag("Player");
+    return player != nullptr ? player->get_component<AimDownSights>() : nullptr;
 }
 
 void AimDownSights::update() {

@@ -48,7 +48,7 @@ public:
     float midPos = 0.9f;              // eye height above the player's position, m
     float camDampSpeed = 0.1f;        // smooth time of the eye height, s
     float fallingDistance = 0.0f;     // distance fallen since leaving the ground, m; below 1.25 counts as standing
-    float dropTime = -10.0f;          // game time the player last let go of a carried object
+    float dropTime = -10.0f;          // carried for the content
     SceneObject* cameraObj = nullptr; // the player's camera, told of abrupt moves and water; the scene's when unset
     bool moving = false;              // moved across the ground this frame
     bool sprintActive = false;

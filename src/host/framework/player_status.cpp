@@ -22,7 +22,9 @@ void PlayerStatus::update() {
     const InputState* input = owner().get_component<InputState>();
     WeaponInventory* inventory = weaponObj != nullptr ? weaponObj->get_component<WeaponInventory>() : nullptr;
     if (inventory != nullptr && inventory->active_and_enabled()) inventory->step_frame();
-    zoomed = !dead && input != nullptr && input->zoomHold && inventory != nullptr && inventory->weapon_ready();
+    // Whether the weapon is ready to aim is the reader's own check: a swing or a throw is no end to the aim.
+    zoomed = !dead && input != nullptr && input->zoomHold && inventory != nullptr &&
+             inventory->currentWeaponComponent != nullptr;
     if (!dead && input != nullptr && input->usePress && frame_time() > 0.0f) use();
 }
 

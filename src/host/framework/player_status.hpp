@@ -17,11 +17,11 @@ class LevelFadeControl;
 class PlayerStatus final : public Component {
 public:
     SceneObject* weaponObj = nullptr;
-    bool zoomed = false;        // the zoom button is held and the weapon in the hands is ready
+    bool zoomed = false;        // the player aims or zooms: the zoom button is held with a weapon in the hands
     bool unparentedRoot = true; // the player object is normally unparented (else a child of the motor's mainObj)
     float hitPoints = 100.0f;
-    float maximumHitPoints = 100.0f;
-    std::vector<std::string> keys; // the key ring
+    float maximumHitPoints = 100.0f; // carried for the content
+    std::vector<std::string> keys;   // the key ring
     bool dead = false;
     float useRange = 3.0f; // m
 

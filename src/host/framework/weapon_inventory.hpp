@@ -22,7 +22,7 @@ public:
     float range = 100.0f;          // m
     float fireInterval = 0.15f;    // s between shots
     bool fpZoomForTp = false;      // aims through first person even in third person (a scope)
-    bool silentShots = false;      // shots make no noise NPCs hear
+    bool silentShots = false;      // carried for the content
     float shootStartTime = -10.0f; // game time of the last shot
     float readyTimeAmt = 0.4f;     // s from being switched to until it can fire or zoom
     float meleeSwingDelay = 0.0f;  // > 0 while a melee swing is under way: the swing's time left, s

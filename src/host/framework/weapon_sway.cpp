@@ -2,6 +2,7 @@
 
 #include "host/core/scene_object.hpp"
 #include "host/core/transform.hpp"
+#include "host/framework/aim_down_sights.hpp"
 #include "host/framework/input_state.hpp"
 
 #include <algorithm>
@@ -13,7 +14,10 @@ void WeaponSway::describe(ClassInfo<WeaponSway>& c) {
         .field("localSide", &WeaponSway::localSide)
         .field("localRaise", &WeaponSway::localRaise)
         .field("swayLimit", &WeaponSway::swayLimit)
-        .field("swaySmooth", &WeaponSway::swaySmooth);
+        .field("swaySmooth", &WeaponSway::swaySmooth)
+        .field("aimDownSights", &WeaponSway::aimDownSights)
+        .field("sightsSideAmt", &WeaponSway::sightsSideAmt)
+        .field("sightsRaiseAmt", &WeaponSway::sightsRaiseAmt);
 }
 
 void WeaponSway::update() {
@@ -24,7 +28,10 @@ void WeaponSway::update() {
     localSide = ease_toward(localSide, std::clamp(-input.look_rate.x * swayAmount, -limit, limit), swaySmooth * dt);
     localRaise = ease_toward(localRaise, std::clamp(-input.look_rate.y * swayAmount, -limit, limit), swaySmooth * dt);
 
-    const Vec3 offset(localSide, localRaise, 0.0f);
+    Vec3 offset(localSide, localRaise, 0.0f);
+    if (aimDownSights == nullptr) aimDownSights = AimDownSights::of_rig(owner());
+    if (const AimDownSights* sights = aimDownSights)
+        offset += Vec3(sights->side * sightsSideAmt, sights->raise * sightsRaiseAmt + sights->jumpAmt, 0.0f);
     Transform& t = transform();
     t.set_local_position(t.local_position() - applied_ + offset);
     applied_ = offset;

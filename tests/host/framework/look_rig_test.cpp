@@ -245,20 +245,25 @@ TEST_F(LookRigTest, BobIsZeroAtRestAndQuickerWhenSprinting) {
     EXPECT_FALSE(motor().moving);
 }
 
-TEST_F(LookRigTest, WeaponSwaysAgainstTheLookUnlessSwitchedOff) {
+// The weapon root carries its own lag against the look and the sights' sway, which also follows the strafe.
+TEST_F(LookRigTest, WeaponSwaysAgainstTheLookAndTheStrafeUnlessSwitchedOff) {
     load({at_frame(0, "look", {1, 0}), at_frame(40, "look", {0, 0}), at_frame(40, "move", {1, 0}),
           at_frame(80, "move", {0, 0})});
     const Vec3 rest = weapon_local();
+    auto swayed = [&] { return Vec3(sway().localSide + sights().side * sway().sightsSideAmt, 0, 0); };
     t.step(30); // turning right: weapon and sights lag to the left
     EXPECT_LT(sway().localSide, -0.01f);
-    EXPECT_NEAR(weapon_local().x, rest.x + sway().localSide, 1e-5f);
-    EXPECT_EQ(weapon_local().y, rest.y);
     EXPECT_LT(sights().side, -0.2f);
-    t.step(35); // strafing right without turning: the sights still lag, the weapon is back
-    EXPECT_NEAR(weapon_local().x, rest.x, 1e-3f);
+    EXPECT_NEAR(weapon_local().x, rest.x + swayed().x, 1e-5f);
+    EXPECT_NEAR(weapon_local().y, rest.y, 1e-5f);
+    t.step(35); // strafing right without turning: the sights still lag, and the weapon with them
+    EXPECT_NEAR(sway().localSide, 0.0f, 1e-3f);
     EXPECT_LT(sights().side, -0.2f);
-    t.step(60);
+    EXPECT_LT(weapon_local().x, rest.x - 0.2f * sway().sightsSideAmt);
+    t.step(60); // at rest again
     EXPECT_NEAR(sights().side, 0.0f, 0.01f);
+    EXPECT_NEAR(weapon_local().x, rest.x, 1e-3f);
+    EXPECT_NEAR(weapon_local().y, rest.y, 1e-3f);
 
     // Switched off (third person) it leaves the weapon root alone; back on with zeroed offsets it starts
     // from where the weapon is.
@@ -271,8 +276,13 @@ TEST_F(LookRigTest, WeaponSwaysAgainstTheLookUnlessSwitchedOff) {
     sway().set_enabled(true);
     t.step(30);
     EXPECT_LT(weapon_local().x, placed.x - 0.01f);
-    EXPECT_LT(weapon_local().y, placed.y - 0.01f);         // looking up drops it
-    EXPECT_GE(weapon_local().x, placed.x - 0.05f - 1e-5f); // within the limit
+    EXPECT_LT(weapon_local().y, placed.y - 0.01f);                                           // looking up drops it
+    EXPECT_GE(weapon_local().x, placed.x - sway().swayLimit - sway().sightsSideAmt - 1e-5f); // within the limits
+    // Looking down lifts it.
+    play({at_frame(0, "look", {0, 1})});
+    t.step(30);
+    EXPECT_GT(sights().raise, 0.2f);
+    EXPECT_GT(weapon_local().y, placed.y + 0.01f);
 }
 
 TEST_F(LookRigTest, FrozenGameHoldsTheViewStill) {

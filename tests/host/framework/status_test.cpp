@@ -44,19 +44,25 @@ TEST_F(StatusTest, ALevelWithoutAFadeStillPlays) {
     EXPECT_FALSE(status().zoomed) << "no weapon root, nothing to aim";
 }
 
-TEST_F(StatusTest, ZoomsOnlyWhileHeldWithAReadyWeapon) {
+// Aiming is the button's: whether the weapon can aim yet is for the reader to check, so drawing, a swing and
+// a throw leave it on.
+TEST_F(StatusTest, ZoomsWhileHeldWithAWeaponInTheHands) {
     load();
     input().zoomHold = true;
     t.step();
-    EXPECT_FALSE(status().zoomed) << "the pistol is still being drawn";
+    EXPECT_TRUE(status().zoomed) << "while the pistol is still being drawn";
     until_ready();
-    t.step();
-    EXPECT_TRUE(status().zoomed);
-
+    press(&InputState::meleePress);
+    ASSERT_GT(pistol().meleeSwingDelay, 0.0f);
+    EXPECT_TRUE(status().zoomed) << "through a swing";
+    t.step(30);
+    press(&InputState::grenadeHold);
+    ASSERT_TRUE(inventory().offhandThrowActive);
+    EXPECT_TRUE(status().zoomed) << "through a throw";
+    t.step(51);
     press(&InputState::selectNextPress);
-    EXPECT_FALSE(status().zoomed) << "the rifle comes up first";
-    t.step(41);
-    EXPECT_TRUE(status().zoomed);
+    ASSERT_EQ(inventory().currentWeaponComponent, &rifle());
+    EXPECT_TRUE(status().zoomed) << "through a switch";
 
     input().zoomHold = false;
     t.step();
