@@ -8,7 +8,8 @@ namespace fieldops {
 
 // A time kept as a run of equal steps since the step last changed: start + count x step, in double. A fixed
 // step never sums its rounding errors however long the run, so a wait of whole steps ends on its frame after
-// two hours as at the start; a step that changes every frame (a real clock) is a plain double sum.
+// two hours as at the start. A pause or a slow motion starts a new run from where the time stands; a step
+// that changes every frame (a real clock) is a plain double sum.
 class SteppedTime {
 public:
     void advance(double step) {
