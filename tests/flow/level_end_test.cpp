@@ -89,9 +89,11 @@ TEST_F(LevelEndTest, RestartKeepsTheFreezeForTheReloadedLevelsOwnComponents) {
 std::string exit_level(const std::string& exit_type, bool releases = true) {
     return R"({ "objects": [
         { "id": "Player", "tag": "Player", "position": [0, 1, 0], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 } ] },
+            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
+            { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] },
         { "id": "Npc", "tag": "Enemy", "position": [0, 1, 3], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 } ] },
+            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
+            { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] },
         { "id": "Exit", "position": [5, 1, 0], "components": [
             { "type": "Collider", "size": [2, 2, 2], "trigger": true },
             { "type": "StateMachine", "controller": "anim:fade" },

@@ -41,8 +41,9 @@ TEST_F(LevelFadeTest, FadeInHoldsBlackThenClearsOverItsLength) {
         std::find_if(alphas.begin(), alphas.end(), [](float a) { return a < 1.0f; }) - alphas.begin());
     EXPECT_NEAR(static_cast<float>(first_clear) * dt, 0.8f, 1.5f * dt);
     // Then linear: one frame's share of 1.5 s per frame, down to 0, and the overlay goes on the step after.
+    // The first frame takes no time: the last sample is size - 1 frames in.
     EXPECT_NEAR(alphas[first_clear + 30], 1.0f - 31.0f * dt / 1.5f, 1e-3f);
-    EXPECT_NEAR(static_cast<float>(alphas.size()) * dt, 0.8f + 1.5f, 3.0f * dt);
+    EXPECT_NEAR(static_cast<float>(alphas.size() - 1) * dt, 0.8f + 1.5f, 3.0f * dt);
     EXPECT_FALSE(overlay_shown());
 }
 

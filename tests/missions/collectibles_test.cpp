@@ -17,9 +17,11 @@ std::string item_level(const std::string& type, const std::string& fields = R"("
                        const std::string& extra = "") {
     return R"({ "objects": [
         { "id": "Player", "tag": "Player", "position": [0, 1, 0], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 } ] },
+            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
+            { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] },
         { "id": "Npc", "tag": "Enemy", "position": [0, 1, 3], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 } ] },
+            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
+            { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] },
         { "id": "Item", "tag": "Ammo", "position": [5, 1, 0], "components": [
             { "type": "Collider", "size": [2, 2, 2], "trigger": true }, )" +
            extra + R"({ "type": ")" + type + R"(", )" + fields +

@@ -11,7 +11,8 @@ namespace {
 // The player's capsule and an NPC's at the origin, a trigger area at x = 10 carrying `area` (a component's
 // JSON), a HUD label and the objects a mission switches, all named after their field.
 std::string level(const std::string& area, const std::string& mission = "") {
-    const std::string capsule = R"({ "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 })";
+    const std::string capsule = R"({ "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
+        { "type": "CapsuleController", "radius": 0.4, "height": 2 })";
     return R"({ "objects": [
         { "id": "Player", "tag": "Player", "position": [0, 1, 0], "components": [ )" +
            capsule + R"( ] },

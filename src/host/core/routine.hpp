@@ -64,7 +64,8 @@ private:
     Handle handle_;
 };
 
-// Waits a number of seconds of scaled game time; resumes on the first frame after it has elapsed.
+// Waits a number of seconds of scaled game time; resumes on the first frame after it has elapsed. With a fixed
+// step, a wait of whole steps ends on that step's frame: wait(0.1f) at 0.02 s is five frames.
 struct WaitSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }

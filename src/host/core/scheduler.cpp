@@ -4,8 +4,16 @@
 #include "host/core/missing_reference.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace fieldops {
+
+namespace {
+
+constexpr double kWaitRounding = std::numeric_limits<float>::epsilon(); // of a wait, relative: its float rounding
+constexpr double kClockRounding = 1e-12; // of a wake time, relative: far under a frame even after years of game time
+
+} // namespace
 
 bool RoutineHandle::await_ready() const noexcept { return scheduler == nullptr || !scheduler->running(*this); }
 
@@ -80,7 +88,9 @@ void Scheduler::request_stop(std::uint32_t slot) {
 
 void Scheduler::sleep(std::uint32_t slot, float seconds) {
     const double now = hooks_.now();
-    const double wake = now + static_cast<double>(seconds);
+    // A wait is the float nearest to what its author wrote (0.1f is 0.100000001 s) and the clock is exact to
+    // a few ulps: both are forgiven, so that a wait of whole steps ends on that step's frame, not one later.
+    const double wake = (now + static_cast<double>(seconds) * (1.0 - kWaitRounding)) * (1.0 - kClockRounding);
     // A wait too short to move the clock is a wait for the next frame; so the queue only ever holds
     // sleepers that cannot be due in the frame they went to sleep in.
     if (!(wake > now)) {

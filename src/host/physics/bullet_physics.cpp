@@ -5,6 +5,7 @@
 #include "host/core/transform.hpp"
 #include "host/core/world.hpp"
 #include "host/physics/collider.hpp"
+#include "host/physics/runtime_mover.hpp"
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <btBulletDynamicsCommon.h>
@@ -71,6 +72,14 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
     return std::make_unique<btBoxShape>(bt(glm::abs(k.size * s) * 0.5f));
 }
 
+// An enabled mover on the collider's object or above it carries the collider along.
+bool moved_by_runtime(const Collider& c) {
+    for (const SceneObject* o = &c.owner(); o != nullptr; o = o->parent())
+        for (const auto& component : o->components())
+            if (component->enabled() && dynamic_cast<const RuntimeMover*>(component.get()) != nullptr) return true;
+    return false;
+}
+
 } // namespace
 
 struct BulletPhysics::Entry {
@@ -82,6 +91,7 @@ struct BulletPhysics::Entry {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
     bool seen = false;
+    bool mover = false;          // moved under the runtime: only such colliders enter triggers
     std::uint32_t revision = 0;  // the transform's revision when last placed
     Vec3 written_position{0.0f}; // the pose a dynamic body last wrote, to tell a teleport by game code
     Quat written_rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -202,6 +212,7 @@ void BulletPhysics::create_entry(Collider& c) {
     if (const Body* b = c.owner().get_component_in_parent<Body>(); b != nullptr && b->enabled())
         e->body_object = &b->owner();
     if (e->key.has_body) e->body = c.owner().get_component<Body>();
+    e->mover = moved_by_runtime(c);
 
     if (e->body != nullptr) {
         const float mass = e->dynamic() ? e->key.mass : 0.0f;
@@ -321,6 +332,7 @@ void BulletPhysics::rebuild_entries() {
                 // The owning body may have changed with the hierarchy.
                 const Body* b = c->owner().get_component_in_parent<Body>();
                 e.body_object = b != nullptr && b->enabled() ? &b->owner() : nullptr;
+                e.mover = moved_by_runtime(*c); // a mover on it or above it came, went or was switched
                 if (e.dynamic() && e.body->velocity != e.written_velocity)
                     btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
             }
@@ -367,9 +379,10 @@ void BulletPhysics::find_trigger_contacts() {
         const BulletPhysics* owner;
         const Entry* self;
         std::set<const Entry*> touching;
+        // Two colliders that nothing moves never enter each other: a zone touching the floor, or a zone in a zone.
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const auto* other = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return other != nullptr && owner->may_touch(*self, *other);
+            return other != nullptr && (self->mover || other->mover) && owner->may_touch(*self, *other);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {

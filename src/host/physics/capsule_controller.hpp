@@ -3,6 +3,7 @@
 #include "host/core/component.hpp"
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
+#include "host/physics/runtime_mover.hpp"
 
 namespace fieldops {
 
@@ -17,7 +18,7 @@ struct MoveContacts {
 // walls, climbs ledges up to stepHeight, walks slopes up to slopeLimit degrees, keeps to the ground down
 // steps while grounded, and never passes through solid colliders however large the move. Sizes are in
 // world units; the object's scale does not apply.
-class CapsuleController final : public Component {
+class CapsuleController final : public Component, public RuntimeMover {
 public:
     float radius = 0.4f;
     float height = 2.0f;

@@ -3,6 +3,7 @@
 #include "host/core/component.hpp"
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
+#include "host/physics/runtime_mover.hpp"
 
 #include <cstdint>
 
@@ -29,8 +30,8 @@ private:
 };
 
 // Makes the collider on the same object a rigid body. A dynamic body writes its pose back to the transform
-// after every step; a kinematic one follows the transform.
-class Body final : public Component {
+// after every step; a kinematic one follows the transform. Either kind carries its colliders into triggers.
+class Body final : public Component, public RuntimeMover {
 public:
     float mass = 1.0f;
     bool kinematic = false;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <memory>
@@ -127,6 +129,53 @@ TEST(Clock, PhysicsStepsDoNotDriftOverLongRuns) {
         const std::vector<int>& s = rig.counter->steps_per_frame;
         EXPECT_EQ(std::accumulate(s.begin(), s.end(), 0), c.steps);
     }
+}
+
+TEST(Clock, TwoHoursOfFixedStepsAreExactlyTheirPhysicsStepsAndGameTime) {
+    constexpr double two_hours = 7200.0; // s
+    const struct {
+        double dt;
+        int fewest, most; // physics steps in one frame
+    } cases[] = {{0.02, 1, 1}, {0.01, 0, 1}, {1.0 / 60.0, 0, 1}, {1.0 / 30.0, 1, 2}, {0.05, 2, 3}, {1.0 / 144.0, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dt " + std::to_string(c.dt));
+        const auto frames = static_cast<std::uint64_t>(std::llround(two_hours / c.dt));
+        Clock clock;
+        clock.tick(c.dt); // the first frame takes no time
+        std::uint64_t steps = 0;
+        int fewest = c.most, most = 0;
+        for (std::uint64_t f = 0; f < frames; ++f) {
+            clock.tick(c.dt);
+            const int now = clock.take_physics_steps();
+            steps += static_cast<std::uint64_t>(now);
+            fewest = std::min(fewest, now);
+            most = std::max(most, now);
+        }
+        EXPECT_EQ(steps, 360000u);
+        EXPECT_EQ(fewest, c.fewest);
+        EXPECT_EQ(most, c.most);
+        EXPECT_NEAR(clock.game_time(), two_hours, 1e-9);
+        EXPECT_NEAR(clock.real_time(), two_hours, 1e-9);
+    }
+}
+
+TEST(Clock, PausesAndSlowMotionKeepGameTimeAndStepsExact) {
+    Clock clock;
+    clock.tick(0.02);
+    int steps = 0;
+    auto run = [&](float scale, int frames) {
+        clock.set_time_scale(scale);
+        for (int f = 0; f < frames; ++f) {
+            clock.tick(0.02);
+            steps += clock.take_physics_steps();
+        }
+    };
+    run(1.0f, 50'000);  // 1000 s
+    run(0.0f, 1'000);   // paused
+    run(0.5f, 100'000); // 1000 s in slow motion
+    run(1.0f, 50'000);  // 1000 s
+    EXPECT_EQ(steps, 150'000);
+    EXPECT_NEAR(clock.game_time(), 3000.0, 1e-9);
 }
 
 TEST(Clock, TimeSinceLoadRestartsWithEachSceneAndGameTimeGoesOn) {

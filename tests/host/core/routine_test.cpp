@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,6 +150,7 @@ TEST_F(Routines, ScaledWaitResumesOnTheFirstFrameWhoseGameTimeReachesIt) {
     } cases[] = {
         {1.0 / 60.0, 0.1f, 6}, {0.05, 0.1f, 2},         {0.05, 0.12f, 3}, {1.0 / 60.0, 1.0f, 60},
         {1.0 / 60.0, 0.0f, 1}, {1.0 / 60.0, 1e-12f, 1}, {1.0, 1.0f, 3}, // long frames count a third of a second each
+        {0.02, 1.00001f, 51},                                           // a hair over whole steps is one step more
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("dt " + std::to_string(c.dt) + " wait " + std::to_string(c.seconds));
@@ -160,11 +163,77 @@ TEST_F(Routines, ScaledWaitResumesOnTheFirstFrameWhoseGameTimeReachesIt) {
             times.push_back(t->world.clock().game_time());
         }
         EXPECT_THAT(journal, ElementsAre("w begin f0", "w end f" + std::to_string(c.frame)));
-        EXPECT_GE(times[c.frame], c.seconds);
+        EXPECT_GE(times[c.frame], c.seconds * (1.0 - 1e-6)) << "0.1f is a hair over 0.1 s";
         if (c.seconds > 0.0f) {
             EXPECT_LT(times[c.frame - 1], c.seconds);
         }
     }
+}
+
+// Fixed steps that no binary fraction holds exactly, with the frames a wait of 1 s and of 0.1 s take at them.
+struct WholeStepWait {
+    double dt;
+    float scale;
+    float seconds;
+    std::uint64_t frames;
+};
+const WholeStepWait k_whole_step_waits[] = {
+    {0.02, 1.0f, 1.0f, 50},       {0.02, 1.0f, 0.1f, 5},        {0.01, 1.0f, 1.0f, 100},
+    {0.01, 1.0f, 0.1f, 10},       {1.0 / 60.0, 1.0f, 1.0f, 60}, {1.0 / 60.0, 1.0f, 0.1f, 6},
+    {1.0 / 30.0, 1.0f, 1.0f, 30}, {1.0 / 30.0, 1.0f, 0.1f, 3},  {0.05, 1.0f, 1.0f, 20},
+    {0.05, 1.0f, 0.1f, 2},        {0.02, 0.5f, 1.0f, 100},      {0.02, 0.5f, 0.1f, 10}, // slow motion
+};
+constexpr double k_two_hours = 7200.0; // s of game time
+
+// A clock and a scheduler and nothing else, so that a table of two-hour runs takes well under a second.
+struct BareScheduler {
+    Clock clock;
+    Scheduler scheduler{
+        Scheduler::Hooks{[this] { return clock.game_time(); }, [this] { return clock.frame(); }, nullptr, nullptr}};
+    Component owner;
+
+    void frame(double dt) {
+        clock.tick(dt);
+        scheduler.resume_due();
+    }
+};
+
+Routine NoteTheEndFrame(float seconds, const Clock* clock, std::uint64_t* ended) {
+    co_await wait(seconds);
+    *ended = clock->frame();
+}
+
+TEST(RoutineWaits, AWaitOfWholeStepsEndsOnItsFrameAtTheStartAndAfterTwoHours) {
+    for (const WholeStepWait& c : k_whole_step_waits) {
+        const auto hours_in = static_cast<std::uint64_t>(std::llround(k_two_hours / (c.dt * c.scale)));
+        for (const std::uint64_t start : {std::uint64_t{1}, hours_in}) {
+            SCOPED_TRACE("dt " + std::to_string(c.dt) + " scale " + std::to_string(c.scale) + " wait " +
+                         std::to_string(c.seconds) + " from frame " + std::to_string(start));
+            BareScheduler bare;
+            bare.clock.set_time_scale(c.scale);
+            while (bare.clock.frame() < start || bare.clock.first_frame()) bare.frame(c.dt);
+            std::uint64_t ended = 0;
+            bare.scheduler.start(bare.owner, "Wait", NoteTheEndFrame(c.seconds, &bare.clock, &ended));
+            for (std::uint64_t f = 0; f < c.frames + 2; ++f) bare.frame(c.dt);
+            EXPECT_EQ(ended, start + c.frames);
+        }
+    }
+}
+
+TEST_F(Routines, AComponentsWaitEndsOnItsFrameAfterTwoHoursOfWholeFrames) {
+    constexpr double dt = 0.02; // s
+    constexpr auto two_hours_in = static_cast<std::uint64_t>(k_two_hours / dt + 0.5);
+    Runner& r = make(dt);
+    r.at_update = [](Runner& self) {
+        if (self.world().frame() == two_hours_in) {
+            self.start_routine("Second", self.Once("second", 1.0f));
+            self.start_routine("Tenth", self.Once("tenth", 0.1f));
+        }
+    };
+    t->step(static_cast<int>(two_hours_in + 51));
+    EXPECT_NEAR(t->world.clock().game_time(), k_two_hours + 50 * dt, 1e-9);
+    EXPECT_THAT(take(),
+                ElementsAre("second begin f360000", "tenth begin f360000", "tenth end f360005", "second end f360050"));
 }
 
 TEST_F(Routines, AwaitingAStartedRoutineGoesOnInTheFrameItEnds) {
