@@ -65,13 +65,16 @@ template <class F> void World::run_pass(FrameHook hook, const char* what, F&& ca
 
 template <class F> void World::RunList::walk(F&& visit) {
     settle();
-    // By index and size read afresh: a hook may bring in a component ahead of the pass.
+    // By index and size read afresh: a hook may bring in a component ahead of the pass. The index is kept
+    // in a local and only told to the list: the hooks read the cursor, never move it.
     struct Idle {
         std::size_t& cursor;
         ~Idle() { cursor = kIdle; }
     } idle{cursor_};
-    for (cursor_ = 0; cursor_ < members_.size(); ++cursor_)
-        if (Component* c = members_[cursor_]) visit(*c);
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        cursor_ = i;
+        if (Component* c = members_[i]) visit(*c);
+    }
 }
 
 void World::RunList::add(Component& c, std::uint64_t order) {
