@@ -151,8 +151,8 @@ private:
     // The components one frame pass visits, in scene order (their object's place, then theirs on it): the
     // started, activated components of the classes that override the pass's hook. A pass reads them as a flat
     // array of pointers. A component that stops running leaves a hole in its place, which it takes back
-    // when it runs again; one that comes in behind a running pass, or off the end while none runs, waits in
-    // a batch that is merged in before the next pass.
+    // when it runs again. A newcomer goes on the end when it is the newest, and in its place at once when a
+    // running pass has yet to reach it; any other waits in a batch that is merged in before the next pass.
     class RunList {
     public:
         void add(Component& c, std::uint64_t order);
