@@ -132,7 +132,7 @@ private:
 // Which frame hooks a class overrides, decided at compile time. Where T does not override a hook, &T::hook
 // names Component's own protected hook, which a friend of Component may name, with Component's member type.
 // Where T or a class between overrides it, the name is that class's own: another type, or, declared private
-// or protected there, out of reach, which makes the requires-expression false. Either way it runs.
+// or protected there, out of reach, which makes the requires-expression false. Both count as overriding.
 struct HookProbe {
     // The one place that spells each pass's hook by name.
     struct PhysicsStep {
