@@ -255,7 +255,7 @@ TEST_F(Lifecycle, ActivationAndEnablingRunTheirHooksAtOnceAndStartOnlyOnce) {
 // ---------------------------------------------------------------------------------------------------------
 // Who a pass visits, and in what order
 
-// Only the frame hooks of each, noted by the update pass's journal.
+// The update pass's entries of a journal.
 std::vector<std::string> updates(std::vector<std::string> entries) {
     std::erase_if(entries, [](const std::string& e) { return !e.ends_with(".update"); });
     return entries;
