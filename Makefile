@@ -62,11 +62,11 @@ asan-test: asan-build
 bench: build
 	@shopt -s nullglob; srcs=(bench/*.cpp); \
 	if (( $${#srcs[@]} == 0 )); then echo "bench: no benchmark programs in bench/"; exit 0; fi; \
-	for src in "$${srcs[@]}"; do \
+	status=0; for src in "$${srcs[@]}"; do \
 		name=$$(basename "$$src" .cpp); \
 		echo "== $$name"; \
-		./build/default/$$name; \
-	done
+		./build/default/$$name || { echo "bench: $$name failed"; status=1; }; \
+	done; exit $$status
 
 format:
 	@bash $(DEPS) clang-format

@@ -1,6 +1,6 @@
 // The cost of the player camera's frame step in first and third person, measured as whole frames of a scene
 // that holds the player rig and a few walls, against the same scene without the camera. Every allocation of
-// the program is counted: a steady-state camera frame must make none.
+// the program is counted: a steady-state camera frame must make none, or the program fails.
 
 #include "app/headless_services.hpp"
 #include "app/registration.hpp"
@@ -90,11 +90,9 @@ void BM_CameraFrame(benchmark::State& state) {
         return;
     }
 
-    const std::uint64_t before = bench_support::allocations();
+    const bench_support::AllocationGuard allocations;
     for (auto _ : state) bench.world.step(kFrameStep);
-    const std::uint64_t made = bench_support::allocations() - before;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+    if (!allocations.check(state, "allocs_per_frame")) return;
 
     if (view == View::None) return;
     const CameraControl& c = *bench.camera;
@@ -107,10 +105,9 @@ void BM_CameraFrame(benchmark::State& state) {
         state.SkipWithError("the third-person cast missed the wall behind the player");
         return;
     }
-    if (made != 0) state.SkipWithError("a steady-state camera frame allocated");
 }
 BENCHMARK(BM_CameraFrame)->ArgName("view")->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::run_benchmarks(argc, argv); }

@@ -45,8 +45,8 @@ public:
     bool holds(const Component& c, const void* address, std::string&) const override { return address == &c.enabled_; }
 };
 
-ClassDesc::ClassDesc(std::string name, Factory factory, const std::type_info& type)
-    : name_(std::move(name)), factory_(factory), type_(&type) {
+ClassDesc::ClassDesc(std::string name, Factory factory, const std::type_info& type, FrameHooks hooks)
+    : name_(std::move(name)), factory_(factory), type_(&type), frame_hooks_(hooks) {
     fields_.push_back(std::make_unique<EnabledField>());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/component.hpp"
 #include "host/core/field_traits.hpp"
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 
 namespace fieldops {
 
-class Component;
 class SceneObject;
 
 // The argument of an operation called from data: none, bool, int, float, string or object.
@@ -96,10 +96,13 @@ class ClassDesc {
 public:
     using Factory = std::unique_ptr<Component> (*)();
 
-    ClassDesc(std::string name, Factory factory, const std::type_info& type);
+    // A class described without its type at hand takes part in every frame pass.
+    ClassDesc(std::string name, Factory factory, const std::type_info& type, FrameHooks hooks = FrameHooks::all());
     const std::string& name() const { return name_; }
     const std::type_info& type() const { return *type_; }
     std::unique_ptr<Component> create() const;
+    // The frame passes that visit this class's components: the hooks it overrides.
+    FrameHooks frame_hooks() const { return frame_hooks_; }
 
     const FieldInfo* field(std::string_view name) const;
     const OpInfo* op(std::string_view name) const;
@@ -118,6 +121,7 @@ private:
     std::string name_;
     Factory factory_;
     const std::type_info* type_;
+    FrameHooks frame_hooks_;
     std::vector<std::unique_ptr<FieldInfo>> fields_;
     std::vector<const FieldInfo*> reference_fields_;
     std::vector<std::unique_ptr<OpInfo>> ops_;
@@ -319,7 +323,8 @@ class Registry {
 public:
     template <class T> ClassDesc& add(std::string name) {
         auto desc = std::make_unique<ClassDesc>(
-            std::move(name), []() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, typeid(T));
+            std::move(name), []() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, typeid(T),
+            HookProbe::frame_hooks<T>());
         ClassInfo<T> info(*desc);
         T::describe(info);
         return add(std::move(desc));

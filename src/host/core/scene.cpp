@@ -16,6 +16,7 @@ Scene::~Scene() {
 SceneObject& Scene::create_object(std::string name, SceneObject* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*world_, *this, std::move(name)));
     SceneObject& o = *objects_.back();
+    o.order_ = objects_made_++;
     if (parent != nullptr) o.transform().link(&parent->transform(), false);
     return o;
 }

@@ -3,6 +3,7 @@
 #include "host/core/field_traits.hpp"
 #include "host/core/scene_object.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,8 +14,8 @@ namespace fieldops {
 
 class World;
 
-// The objects of one loaded scene, in scene order (a parent before its children, siblings in file order),
-// and the prefab templates its fields refer to.
+// The objects of one loaded scene, in scene order (the order they were made: a parent before its children,
+// siblings in file order, copies made at run time after), and the prefab templates its fields refer to.
 class Scene {
 public:
     Scene(World& world, std::string name, int build_index);
@@ -71,6 +72,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<SceneObject>> templates_;
     std::unordered_map<std::string, SceneObject*> templates_by_prefab_;
+    std::uint64_t objects_made_ = 0;
     Json settings_ = Json::object();
 };
 

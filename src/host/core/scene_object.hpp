@@ -3,6 +3,7 @@
 #include "host/core/component.hpp"
 #include "host/core/transform.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,7 @@ private:
     bool destroy_pending_ = false;
     bool template_ = false;
     bool in_tag_index_ = false;
+    std::uint64_t order_ = 0; // made as the scene's order_-th object: its place in the frame passes
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

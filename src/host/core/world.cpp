@@ -12,6 +12,11 @@
 
 namespace fieldops {
 
+namespace {
+// A component's place in the passes is its object's place, then its own among up to 2^20 on that object.
+constexpr unsigned kComponentSlotBits = 20;
+} // namespace
+
 World::World(const Registry& registry, Content content, std::uint64_t seed)
     : registry_(&registry), content_(std::move(content)), trace_(clock_), random_(seed),
       scheduler_(Scheduler::Hooks{
@@ -44,30 +49,122 @@ void World::step(double real_dt) {
     run_physics();
 
     run_pending_starts();
-    each_running("update", [](Component& c) { c.update(); });
+    run_pass(FrameHook::Update, "update", [](Component& c) { c.update(); });
     scheduler_.resume_due();
-    each_running("late update", [](Component& c) { c.late_update(); });
+    run_pass(FrameHook::LateUpdate, "late update", [](Component& c) { c.late_update(); });
     for (FrameService* s : services_) s->after_updates();
 
     for (FrameService* s : services_) s->render();
-    each_running("ui", [](Component& c) { c.on_ui(); });
-    if (debug_draw_) each_running("debug draw", [](Component& c) { c.on_debug_draw(); });
+    run_pass(FrameHook::Ui, "ui", [](Component& c) { c.on_ui(); });
+    if (debug_draw_) run_pass(FrameHook::DebugDraw, "debug draw", [](Component& c) { c.on_debug_draw(); });
 
     flush_destroyed();
+    // What came and went this frame is in place for the next, the debug pass's list too when it is off.
+    for (RunList& list : run_lists_) list.settle();
     for (FrameService* s : services_) s->end_frame();
 }
 
-template <class F> void World::each_running(const char* what, F&& hook) {
-    if (!scene_) return;
-    // By index: objects and components added meanwhile are reached, and pass (they have not started).
-    auto& objects = scene_->objects_;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        SceneObject& o = *objects[i];
-        for (std::size_t k = 0; k < o.components_.size() && o.active_in_hierarchy_; ++k) {
-            Component& c = *o.components_[k];
-            if (c.enabled_ && c.started_) guarded(what, [&] { hook(c); });
-        }
+template <class F> void World::run_pass(FrameHook hook, const char* what, F&& call) {
+    run_list(hook).walk([&](Component& c) { guarded(what, [&] { call(c); }); });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Run lists
+
+template <class F> void World::RunList::walk(F&& visit) {
+    settle();
+    // By index and size read afresh: a hook may bring in a component ahead of the pass. The index is kept
+    // in a local and only told to the list: the hooks read the cursor, never move it.
+    struct Idle {
+        std::size_t& cursor;
+        ~Idle() { cursor = kIdle; }
+    } idle{cursor_};
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        cursor_ = i;
+        if (Component* c = members_[i]) visit(*c);
     }
+}
+
+void World::RunList::add(Component& c, std::uint64_t order) {
+    const auto at = std::lower_bound(orders_.begin(), orders_.end(), order);
+    const auto i = static_cast<std::size_t>(at - orders_.begin());
+    if (at != orders_.end() && *at == order) { // back in the place it left
+        members_[i] = &c;
+        --holes_;
+        return;
+    }
+    // The newest of the scene goes on the end; one ahead of a running pass must be met by it, where it
+    // belongs; anything else waits for the merge, so that a large activation moves the list only once.
+    const bool ahead_of_pass = cursor_ != kIdle && i > cursor_;
+    if (at == orders_.end() || ahead_of_pass) {
+        orders_.insert(at, order);
+        members_.insert(members_.begin() + static_cast<std::ptrdiff_t>(i), &c);
+        return;
+    }
+    incoming_.push_back({order, &c});
+}
+
+void World::RunList::remove(Component& c, std::uint64_t order) {
+    const auto at = std::lower_bound(orders_.begin(), orders_.end(), order);
+    const auto i = static_cast<std::size_t>(at - orders_.begin());
+    if (at != orders_.end() && *at == order && members_[i] == &c) {
+        members_[i] = nullptr;
+        ++holes_;
+        return;
+    }
+    std::erase_if(incoming_, [&](const Entry& e) { return e.component == &c; });
+}
+
+void World::RunList::clear() {
+    orders_.clear();
+    members_.clear();
+    incoming_.clear();
+    holes_ = 0;
+}
+
+void World::RunList::settle() {
+    // A few holes cost the pass a test each and keep the places of components that come and go.
+    const bool close_holes = holes_ * 2 > members_.size();
+    if (incoming_.empty() && !close_holes) return;
+    std::sort(incoming_.begin(), incoming_.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    merged_orders_.clear();
+    merged_members_.clear();
+    auto keep = [&](std::uint64_t order, Component* c) {
+        if (c == nullptr && close_holes) return;
+        merged_orders_.push_back(order);
+        merged_members_.push_back(c);
+    };
+    std::size_t i = 0;
+    for (const Entry& e : incoming_) {
+        for (; i < orders_.size() && orders_[i] < e.order; ++i) keep(orders_[i], members_[i]);
+        keep(e.order, e.component);
+    }
+    for (; i < orders_.size(); ++i) keep(orders_[i], members_[i]);
+    if (close_holes) holes_ = 0;
+    orders_.swap(merged_orders_);
+    members_.swap(merged_members_);
+    incoming_.clear();
+}
+
+void World::join_run_lists(Component& c) {
+    const FrameHooks hooks = c.desc_ != nullptr ? c.desc_->frame_hooks() : FrameHooks::all();
+    if (!hooks.any()) return;
+    if (c.run_order_ == Component::kUnordered) {
+        // Components are only ever added to the end of their object, so a place, once taken, stays right.
+        const auto& on_object = c.owner_->components_;
+        const auto slot = static_cast<std::uint64_t>(
+            std::find_if(on_object.begin(), on_object.end(), [&](const auto& p) { return p.get() == &c; }) -
+            on_object.begin());
+        c.run_order_ = (c.owner_->order_ << kComponentSlotBits) | slot;
+    }
+    for (std::size_t h = 0; h < kFrameHookCount; ++h)
+        if (hooks.has(static_cast<FrameHook>(h))) run_lists_[h].add(c, c.run_order_);
+}
+
+void World::leave_run_lists(Component& c) {
+    const FrameHooks hooks = c.desc_ != nullptr ? c.desc_->frame_hooks() : FrameHooks::all();
+    for (std::size_t h = 0; h < kFrameHookCount; ++h)
+        if (hooks.has(static_cast<FrameHook>(h))) run_lists_[h].remove(c, c.run_order_);
 }
 
 void World::run_pending_starts() {
@@ -77,6 +174,7 @@ void World::run_pending_starts() {
         c->start_queued_ = false;
         if (c->started_ || !c->active_and_enabled()) continue; // queued again on its next activation
         c->started_ = true;
+        if (c->activated_) join_run_lists(*c);
         guarded("start", [&] { c->on_start(); });
     }
     pending_starts_.clear();
@@ -85,7 +183,7 @@ void World::run_pending_starts() {
 void World::run_physics() {
     const int steps = clock_.take_physics_steps();
     for (int step = 0; step < steps; ++step) {
-        each_running("physics step", [](Component& c) { c.physics_step(); });
+        run_pass(FrameHook::PhysicsStep, "physics step", [](Component& c) { c.physics_step(); });
         if (physics_ == nullptr) continue;
         physics_->step(Clock::kPhysicsStep);
         trigger_events_.clear();
@@ -207,6 +305,7 @@ void World::teardown_scene() {
     for (auto& o : scene_->objects_)
         if (physics_ != nullptr) physics_->forget(*o);
     tag_index_.clear();
+    for (RunList& list : run_lists_) list.clear();
     pending_starts_.clear();
     destroy_queue_.clear();
     scene_.reset();
@@ -268,6 +367,7 @@ void World::activate_component(Component& c) {
     if (!c.enabled_ || c.activated_ || !c.owner_->active_in_hierarchy_) return;
     c.activated_ = true;
     ++structure_revision_;
+    if (c.started_) join_run_lists(c);
     guarded("activate", [&] { c.on_activate(); });
     if (!c.started_ && !c.start_queued_) {
         c.start_queued_ = true;
@@ -279,6 +379,7 @@ void World::deactivate_component(Component& c) {
     if (!c.activated_) return;
     c.activated_ = false;
     ++structure_revision_;
+    if (c.started_) leave_run_lists(c);
     guarded("deactivate", [&] { c.on_deactivate(); });
 }
 

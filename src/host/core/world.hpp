@@ -12,7 +12,9 @@
 #include "host/core/service_handle.hpp"
 #include "host/core/trace.hpp"
 
+#include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -169,8 +171,40 @@ private:
 
     void apply_pending_load();
     void teardown_scene();
-    // The hook of every started, enabled component on an object active in the hierarchy, in scene order.
-    template <class F> void each_running(const char* what, F&& hook);
+
+    // The components one frame pass visits, in scene order (their object's place, then theirs on it): the
+    // started, activated components of the classes that override the pass's hook. A pass reads them as a flat
+    // array of pointers. A component that stops running leaves a hole in its place, which it takes back
+    // when it runs again. A newcomer goes on the end when it is the newest, and in its place at once when a
+    // running pass has yet to reach it; any other waits in a batch that is merged in before the next pass.
+    class RunList {
+    public:
+        void add(Component& c, std::uint64_t order);
+        void remove(Component& c, std::uint64_t order);
+        void clear();
+        // Merges the batch in and, once holes outnumber members, closes them up. Never during a pass.
+        void settle();
+        template <class F> void walk(F&& visit);
+
+    private:
+        static constexpr std::size_t kIdle = ~std::size_t{0};
+        struct Entry {
+            std::uint64_t order;
+            Component* component;
+        };
+        std::vector<std::uint64_t> orders_; // ascending
+        std::vector<Component*> members_;   // null where a component left
+        std::size_t holes_ = 0;
+        std::vector<Entry> incoming_;
+        std::vector<std::uint64_t> merged_orders_; // scratch for settle(), kept for its capacity
+        std::vector<Component*> merged_members_;
+        std::size_t cursor_ = kIdle; // the place a pass is at
+    };
+    // The hook of every component in the pass's run list, each inside an operation boundary.
+    template <class F> void run_pass(FrameHook hook, const char* what, F&& call);
+    void join_run_lists(Component& c);
+    void leave_run_lists(Component& c);
+    RunList& run_list(FrameHook hook) { return run_lists_[static_cast<std::size_t>(hook)]; }
     void run_pending_starts();
     void run_physics();
     void deliver_trigger(const TriggerEvent& e);
@@ -194,6 +228,7 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tag_index_;
+    std::array<RunList, kFrameHookCount> run_lists_;
     std::vector<Component*> pending_starts_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<TriggerEvent> trigger_events_;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -249,6 +250,249 @@ TEST_F(Lifecycle, ActivationAndEnablingRunTheirHooksAtOnceAndStartOnlyOnce) {
     EXPECT_THAT(take(), IsEmpty());
     p.set_active(true);
     EXPECT_THAT(take(), ElementsAre("P.activate", "Extra.create", "Extra.activate", "C.activate"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Who a pass visits, and in what order
+
+// The update pass's entries of a journal.
+std::vector<std::string> updates(std::vector<std::string> entries) {
+    std::erase_if(entries, [](const std::string& e) { return !e.ends_with(".update"); });
+    return entries;
+}
+
+TEST_F(Lifecycle, AnObjectKeepsItsPlaceInThePassesWhereverItHangs) {
+    auto& w = make(0.001);
+    Scene& s = w.world.begin_scene("order");
+    SceneObject& a = s.create_object("A");
+    SceneObject& b = s.create_object("B");
+    SceneObject& c = s.create_object("C");
+    SceneObject& off = s.create_object("Off");
+    off.set_active(false);
+    for (SceneObject* o : {&a, &b, &c, &off}) w.world.add_component<Recorder>(*o);
+    w.step();
+    take();
+
+    // Its place is where it was made, not where it hangs: below a later object it still runs first.
+    a.transform().set_parent(&c.transform());
+    w.step();
+    EXPECT_THAT(updates(take()), ElementsAre("A.update", "B.update", "C.update"));
+    a.transform().set_parent(&off.transform());
+    w.step();
+    EXPECT_THAT(updates(take()), ElementsAre("B.update", "C.update"));
+    a.transform().set_parent(nullptr);
+    w.step();
+    EXPECT_THAT(updates(take()), ElementsAre("A.update", "B.update", "C.update"));
+
+    // A component added at run time runs with its object; a copy runs after everything made before it, even
+    // below the first object.
+    w.world.add_component<Recorder>(a).label = "A2";
+    w.world.instantiate(b, Vec3(0.0f), Quat(1.0f, 0.0f, 0.0f, 0.0f), &a).set_name("Copy");
+    w.step();
+    EXPECT_THAT(updates(take()), ElementsAre("A.update", "A2.update", "B.update", "C.update", "Copy.update"));
+}
+
+TEST_F(Lifecycle, AComponentSwitchedMidPassRunsInItOnlyWhenItsPlaceIsStillAhead) {
+    auto& w = make(0.001);
+    Scene& s = w.world.begin_scene("switches");
+    for (const char* name : {"Early", "Switch", "Late"}) w.world.add_component<Recorder>(s.create_object(name));
+    w.step();
+    Recorder& early = recorder(*w.world.find("Early"));
+    Recorder& late = recorder(*w.world.find("Late"));
+    early.set_enabled(false);
+    late.set_enabled(false);
+    take();
+
+    int frame = 0;
+    actions["Switch.update"] = [&](Component&) {
+        switch (++frame) {
+        case 1: // both back: the one behind waits for the next pass
+            early.set_enabled(true);
+            late.set_enabled(true);
+            break;
+        case 2: // both off: the one behind has run already
+            early.set_enabled(false);
+            late.set_enabled(false);
+            break;
+        case 3: // off and on again ahead: it keeps its turn
+            late.set_enabled(true);
+            late.set_enabled(false);
+            late.set_enabled(true);
+            break;
+        default: break;
+        }
+    };
+    w.step();
+    EXPECT_THAT(take(), ElementsAre("Switch.update", "Early.activate", "Late.activate", "Late.update", //
+                                    "Early.late", "Switch.late", "Late.late", "Early.ui", "Switch.ui", "Late.ui"));
+    w.step();
+    EXPECT_THAT(take(), ElementsAre("Early.update", "Switch.update", "Early.deactivate", "Late.deactivate",
+                                    "Switch.late", "Switch.ui"));
+    w.step();
+    EXPECT_THAT(take(), ElementsAre("Switch.update", "Late.activate", "Late.deactivate", "Late.activate", "Late.update",
+                                    "Switch.late", "Late.late", "Switch.ui", "Late.ui"));
+}
+
+TEST_F(Lifecycle, ADestroyedObjectRunsToTheEndOfItsFrameAndItsCopyTakesTheEnd) {
+    auto& w = make(0.001);
+    Scene& s = w.world.begin_scene("destroy");
+    for (const char* name : {"Killer", "Victim", "Bystander"}) w.world.add_component<Recorder>(s.create_object(name));
+    w.step();
+    take();
+    SceneObject& victim = *w.world.find("Victim");
+    bool done = false;
+    actions["Killer.update"] = [&](Component& c) {
+        if (std::exchange(done, true)) return;
+        c.world().instantiate(victim).set_name("Copy");
+        c.world().destroy(&victim);
+    };
+    w.step();
+    // The copy's hooks run at once, before it is renamed.
+    EXPECT_THAT(take(), ElementsAre("Killer.update", "Victim.create", "Victim.activate", "Victim.update",
+                                    "Bystander.update", "Killer.late", "Victim.late", "Bystander.late", "Killer.ui",
+                                    "Victim.ui", "Bystander.ui", "Victim.deactivate", "Victim.destroy"));
+    w.step();
+    EXPECT_THAT(take(), ElementsAre("Copy.start", "Killer.update", "Bystander.update", "Copy.update", "Killer.late",
+                                    "Bystander.late", "Copy.late", "Killer.ui", "Bystander.ui", "Copy.ui"));
+}
+
+// Objects and components switched on and off at random, between frames and from inside the update pass, in
+// every pattern of holes and batches the passes' lists see: every frame's updates are the running
+// components in the order their objects were made.
+TEST_F(Lifecycle, ThePassesFollowComponentsComingAndGoingInAnyOrder) {
+    constexpr int kObjects = 24;
+    constexpr int kFrames = 120;
+    constexpr double kSwitchChance = 0.3;
+    auto& w = make(0.001);
+    Scene& s = w.world.begin_scene("churn");
+    w.world.add_component<Recorder>(s.create_object("Driver"));
+    struct Model {
+        SceneObject* object;
+        bool active = true;
+        bool enabled = true;
+        bool started = false;
+    };
+    std::vector<Model> models;
+    std::mt19937 random(7);
+    std::bernoulli_distribution flip(kSwitchChance);
+    for (int i = 0; i < kObjects; ++i) {
+        SceneObject& o = s.create_object("O" + std::to_string(i));
+        w.world.add_component<Recorder>(o);
+        models.push_back({&o, i % 3 != 0}); // a third wait inactive, never started
+        o.set_active(models.back().active);
+    }
+    auto running = [](const Model& m) { return m.active && m.enabled; };
+    // Switches some of them, each by its object or by its component.
+    auto switch_some = [&] {
+        for (Model& m : models) {
+            if (!flip(random)) continue;
+            if (flip(random)) {
+                m.active = !m.active;
+                m.object->set_active(m.active);
+            } else {
+                m.enabled = !m.enabled;
+                recorder(*m.object).set_enabled(m.enabled);
+            }
+        }
+    };
+    auto starts = [&] {
+        for (Model& m : models) m.started = m.started || running(m);
+    };
+    actions["Driver.update"] = [&](Component&) { switch_some(); }; // everything is ahead of the driver
+    starts();
+    w.step();
+
+    for (int frame = 0; frame < kFrames; ++frame) {
+        switch_some();
+        starts(); // the frame's start point: what the driver switches on afterwards has none left this frame
+        take();
+        w.step();
+        std::vector<std::string> expected{"Driver.update"};
+        for (const Model& m : models)
+            if (running(m) && m.started) expected.push_back(m.object->name() + ".update");
+        ASSERT_EQ(updates(take()), expected) << "frame " << frame;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Which hooks a class overrides, found at registration
+
+class NoFrameHooks final : public Component {
+public:
+    static void describe(ClassInfo<NoFrameHooks>&) {}
+
+private:
+    void on_start() override { journal.push_back("NoFrameHooks.start"); }
+};
+
+class PrivateUpdate final : public Component {
+public:
+    static void describe(ClassInfo<PrivateUpdate>&) {}
+
+private:
+    void update() override { journal.push_back("PrivateUpdate.update"); }
+};
+
+class PublicLate final : public Component {
+public:
+    static void describe(ClassInfo<PublicLate>&) {}
+    void late_update() override { journal.push_back("PublicLate.late"); }
+};
+
+// Overrides for the class below it, which adds nothing of its own.
+class UiBase : public Component {
+protected:
+    void on_ui() override { journal.push_back("InheritsUi.ui"); }
+};
+
+class InheritsUi final : public UiBase {
+public:
+    static void describe(ClassInfo<InheritsUi>&) {}
+};
+
+template <int Steps> class StepsTemplate : public Component {
+    void physics_step() override {
+        for (int i = 0; i < Steps; ++i) journal.push_back("FromTemplate.physics");
+    }
+};
+
+class FromTemplate final : public StepsTemplate<1> {
+public:
+    static void describe(ClassInfo<FromTemplate>&) {}
+
+protected:
+    void on_debug_draw() override { journal.push_back("FromTemplate.debug"); }
+};
+
+TEST_F(Lifecycle, APassVisitsTheClassesThatOverrideItsHookHoweverTheyDoIt) {
+    const Registry& r = testing::registry_of<NoFrameHooks, PrivateUpdate, PublicLate, InheritsUi, FromTemplate>(
+        "NoFrameHooks", "PrivateUpdate", "PublicLate", "InheritsUi", "FromTemplate");
+    using H = FrameHook;
+    const struct {
+        const char* name;
+        FrameHooks hooks;
+    } cases[] = {
+        {.name = "NoFrameHooks", .hooks = FrameHooks()},
+        {.name = "PrivateUpdate", .hooks = FrameHooks().add(H::Update)},
+        {.name = "PublicLate", .hooks = FrameHooks().add(H::LateUpdate)},
+        {.name = "InheritsUi", .hooks = FrameHooks().add(H::Ui)},
+        {.name = "FromTemplate", .hooks = FrameHooks().add(H::PhysicsStep).add(H::DebugDraw)},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(r.find(c.name)->frame_hooks() == c.hooks) << c.name;
+
+    testing::TestWorld w(r, {"level0"}, testing::fixtures_dir(), 0.02); // one physics step a frame
+    w.world.set_debug_draw(true);
+    Scene& s = w.world.begin_scene("probe");
+    SceneObject& o = s.create_object("O");
+    w.world.add_component<NoFrameHooks>(o);
+    w.world.add_component<FromTemplate>(o);
+    w.world.add_component<InheritsUi>(o);
+    w.world.add_component<PublicLate>(o);
+    w.world.add_component<PrivateUpdate>(o);
+    w.step(2); // the first frame has no time to step physics with
+    EXPECT_THAT(take(), ElementsAre("NoFrameHooks.start", "PrivateUpdate.update", "PublicLate.late", "InheritsUi.ui",
+                                    "FromTemplate.debug", "FromTemplate.physics", "PrivateUpdate.update",
+                                    "PublicLate.late", "InheritsUi.ui", "FromTemplate.debug"));
 }
 
 } // namespace
