@@ -2,6 +2,7 @@
 // kinematic capsules passing through trigger volumes. Scenes are built in code with a seeded generator, so
 // every run measures the same level.
 
+#include "counting_allocator.hpp"
 #include "host/core/component.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/scene.hpp"
@@ -34,6 +35,7 @@ constexpr float kRayLength = 50.0f;
 constexpr int kRays = 4096; // precomputed, so the loop times the query alone
 constexpr int kTriggers = 200;
 constexpr int kMovers = 50;
+constexpr int kWarmUpSteps = 4800; // a return trip of the slowest shuttle: 4 x 60 m at 0.05 m a step
 
 // Counts trigger entries, to check the movers really pass through the volumes.
 class TriggerCounter final : public Component {
@@ -219,20 +221,24 @@ void BM_StepTriggers(benchmark::State& state) {
         s.span = 60.0f;
         s.origin = x;
     }
-    bench.step(); // first-frame hooks; the colliders enter the Bullet world
-
+    // First-frame hooks, the colliders entering the Bullet world, and one trip of the slowest shuttle, so
+    // that the contact lists have grown to the most pairs that ever touch at once.
     TriggerCounter::enters = 0;
-    for (auto _ : state) bench.step();
-
+    for (int i = 0; i < kWarmUpSteps; ++i) bench.step();
     if (TriggerCounter::enters == 0) {
         state.SkipWithError("no mover entered a trigger");
         return;
     }
-    state.counters["enters_per_step"] =
-        benchmark::Counter(static_cast<double>(TriggerCounter::enters), benchmark::Counter::kAvgIterations);
+
+    const std::uint64_t enters_before = TriggerCounter::enters;
+    const bench_support::AllocationGuard allocations;
+    for (auto _ : state) bench.step();
+    if (!allocations.check(state, "allocs_per_step")) return;
+    state.counters["enters_per_step"] = benchmark::Counter(static_cast<double>(TriggerCounter::enters - enters_before),
+                                                           benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StepTriggers)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::run_benchmarks(argc, argv); }

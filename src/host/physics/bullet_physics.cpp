@@ -378,7 +378,7 @@ void BulletPhysics::find_trigger_contacts() {
     struct Probe final : btCollisionWorld::ContactResultCallback {
         const BulletPhysics* owner;
         const Entry* self;
-        std::set<const Entry*> touching;
+        std::vector<const Entry*>* touching;
         // Two colliders that nothing moves never enter each other: a zone touching the floor, or a zone in a zone.
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const auto* other = entry_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -390,50 +390,57 @@ void BulletPhysics::find_trigger_contacts() {
             if (cp.getDistance() > 0.0f) return 0;
             const Entry* ea = entry_of(a->getCollisionObject());
             const Entry* eb = entry_of(b->getCollisionObject());
-            touching.insert(ea == self ? eb : ea);
+            touching->push_back(ea == self ? eb : ea);
             return 0;
         }
     };
+    const auto by_key = [](const PairContact& x, const PairContact& y) { return x.key < y.key; };
+    const auto same_key = [](const PairContact& x, const PairContact& y) { return x.key == y.key; };
 
-    std::map<PairKey, Contact> now;
+    // Two triggers that touch are found from both sides: each pair once, in key order.
+    touching_now_.clear();
     for (auto& [c, e] : entries_) {
         if (!c->trigger) continue;
+        probe_hits_.clear();
         Probe probe;
         probe.owner = this;
         probe.self = e.get();
+        probe.touching = &probe_hits_;
         bullet_->world.contactTest(e->object.get(), probe);
-        for (const Entry* other : probe.touching) {
+        for (const Entry* other : probe_hits_) {
             Collider* a = c;
             Collider* b = other->collider;
             if (a->physics_id_ > b->physics_id_) std::swap(a, b);
-            now.emplace(PairKey{a->physics_id_, b->physics_id_}, Contact{a, b});
+            touching_now_.push_back({PairKey{a->physics_id_, b->physics_id_}, Contact{a, b}});
         }
     }
+    std::sort(touching_now_.begin(), touching_now_.end(), by_key);
+    touching_now_.erase(std::unique(touching_now_.begin(), touching_now_.end(), same_key), touching_now_.end());
 
     auto deliver = [&](TriggerPhase phase, const Contact& k) {
         events_.push_back({phase, &k.a->owner(), k.b});
         events_.push_back({phase, &k.b->owner(), k.a});
     };
-    // One pass over both sorted maps keeps the order by pair, whatever the phase.
+    // One pass over both sorted lists keeps the order by pair, whatever the phase.
     auto i = touching_.begin();
-    auto j = now.begin();
-    while (i != touching_.end() || j != now.end()) {
-        if (j == now.end() || (i != touching_.end() && i->first < j->first)) {
-            deliver(TriggerPhase::Exit, i->second);
+    auto j = touching_now_.begin();
+    while (i != touching_.end() || j != touching_now_.end()) {
+        if (j == touching_now_.end() || (i != touching_.end() && i->key < j->key)) {
+            deliver(TriggerPhase::Exit, i->contact);
             ++i;
-        } else if (i == touching_.end() || j->first < i->first) {
+        } else if (i == touching_.end() || j->key < i->key) {
             // The step a pair starts touching is also a step it is inside: a player walking in with "Use"
             // held acts in that step.
-            deliver(TriggerPhase::Enter, j->second);
-            deliver(TriggerPhase::Stay, j->second);
+            deliver(TriggerPhase::Enter, j->contact);
+            deliver(TriggerPhase::Stay, j->contact);
             ++j;
         } else {
-            deliver(TriggerPhase::Stay, j->second);
+            deliver(TriggerPhase::Stay, j->contact);
             ++i;
             ++j;
         }
     }
-    touching_ = std::move(now);
+    touching_.swap(touching_now_);
 }
 
 void BulletPhysics::step(float dt) {
@@ -449,8 +456,9 @@ void BulletPhysics::take_trigger_events(std::vector<TriggerEvent>& out) {
 }
 
 void BulletPhysics::forget(SceneObject& object) {
-    std::erase_if(touching_,
-                  [&](const auto& kv) { return &kv.second.a->owner() == &object || &kv.second.b->owner() == &object; });
+    std::erase_if(touching_, [&](const PairContact& p) {
+        return &p.contact.a->owner() == &object || &p.contact.b->owner() == &object;
+    });
     std::erase_if(events_,
                   [&](const TriggerEvent& e) { return e.receiver == &object || &e.other->owner() == &object; });
     for (Collider* c : object.get_components<Collider>()) remove_entry(c);

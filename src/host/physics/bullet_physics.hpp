@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -65,6 +64,10 @@ private:
         Collider* a;
         Collider* b;
     };
+    struct PairContact {
+        PairKey key;
+        Contact contact;
+    };
 
     // Brings the Bullet world in line with the scene: new, moved, disabled and removed colliders at once;
     // with check_fields (once per step) also shape fields and velocities that game code set.
@@ -100,7 +103,11 @@ private:
     std::array<std::uint32_t, 32> layer_matrix_;
     std::set<PairKey> ignored_;
     bool queries_hit_triggers_ = true;
-    std::map<PairKey, Contact> touching_; // trigger pairs overlapping after the last step
+    // Trigger pairs overlapping after the last step, sorted by key; the step's own findings and one trigger's
+    // probe results go in the scratch lists, kept for their capacity so that a step allocates nothing.
+    std::vector<PairContact> touching_;
+    std::vector<PairContact> touching_now_;
+    std::vector<const Entry*> probe_hits_;
     std::vector<TriggerEvent> events_;
 };
 
