@@ -77,20 +77,19 @@ TEST_F(ReleaseTracksTest, MaxOnlyRuleAgainstTheClassCopy) {
         int stored_after;
         int copy_after;
     };
-    for (const Case c : {Case{3, 5, 5}, Case{5, 5, 5}, Case{6, 6, 6}}) {
+    // The store is lowered behind the copy's back after the refresh, so that every write shows.
+    for (const Case c : {Case{3, 1, 5}, Case{5, 5, 5}, Case{6, 6, 6}}) {
         SCOPED_TRACE(c.released);
         boot();
         store().set_int("Level", 5);
         play(R"({ "objects": [ { "id": "Next", "components": [ { "type": "ButtonSettings", "releasedLevel": )" +
              std::to_string(c.released) + R"(, "nextLevel": "LevelB" } ] } ] })");
         ASSERT_EQ(ButtonSettings::releasedLevelStatic, 5) << "refreshed on creation";
-        const std::size_t before = t->trace.size();
+        store().set_int("Level", 1);
         get<ButtonSettings>("Next").ButtonNextLevel();
+        // An equal level is written again; a lower one touches nothing, and the store is not read.
         EXPECT_EQ(store().get_int("Level", 0), c.stored_after);
         EXPECT_EQ(ButtonSettings::releasedLevelStatic, c.copy_after);
-        // An equal level is written again; a lower one touches nothing.
-        const bool wrote = c.released >= 5;
-        EXPECT_EQ(t->trace.size() > before, wrote && c.released != 5) << "the trace prints changed values only";
         t->step();
         EXPECT_EQ(scene(), "LevelB") << "the load comes first and still happens";
     }

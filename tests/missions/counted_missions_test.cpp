@@ -273,5 +273,31 @@ TEST_F(CountedMissionTest, DeactivationEndsTheWaitingRoutines) {
     EXPECT_TRUE(active("Exit"));
 }
 
+// EnemyFalseKillMission counts and shows kills with no "Flesh" left, long past any completion routine's
+// wait, and touches nothing: no switch, no routine, and its label stays.
+TEST_F(CountedMissionTest, EnemyFalseKillMissionNeverCompletes) {
+    play(R"({ "objects": [
+        { "id": "Hud", "components": [ { "type": "Label" }, { "type": "EnemyFalseKillMission" } ] },
+        { "id": "Body", "tag": "Flesh" }, { "id": "Shown" }, { "id": "Hidden", "active": false } ] })");
+    t->world.destroy(&at("Body"));
+    const std::size_t before = t->events().size();
+    for (int kill = 0; kill < 3; ++kill) {
+        call("Hud", "EnemyFalseKillMission", "CountingKills");
+        run_for(2.0);
+    }
+    ASSERT_EQ(find("Body"), nullptr);
+    ASSERT_NE(find("Hud"), nullptr);
+    EXPECT_EQ(label(), "3");
+    EXPECT_TRUE(active("Shown"));
+    EXPECT_FALSE(active("Hidden"));
+    EXPECT_EQ(t->world.scheduler().routine_count(), 0u);
+    const auto switches = [](const std::string& e) { return e.starts_with("active") || e.starts_with("destroy"); };
+    const std::vector<std::string> events = t->events();
+    for (std::size_t i = before; i < events.size(); ++i) {
+        if (events[i] == "destroy Body") continue;
+        EXPECT_FALSE(switches(events[i])) << events[i];
+    }
+}
+
 } // namespace
 } // namespace fieldops::testing
