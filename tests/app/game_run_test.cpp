@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct Output {
     int code = 0;
@@ -149,6 +150,18 @@ TEST(GameRun, ListsScenes) {
     const Output o = game({"--list-scenes", "--content", kContent});
     EXPECT_EQ(o.code, 0);
     EXPECT_THAT(o.lines(), ElementsAre("0 start", "1 bad"));
+}
+
+TEST(GameRun, ADesktopRunChecksTheSceneNameBeforeLookingForItsDemo) {
+    // Not --headless: a plain start looks for the demo of its scene, under content/demos.
+    const std::string content = (testing::source_dir() / "content").string();
+    std::string error;
+    const std::optional<GameOptions> options = parse_game_options({"--content", content, "--scene", "../build"}, error);
+    ASSERT_TRUE(options) << error;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_game(*options, out, err), 2);
+    EXPECT_THAT(err.str(), HasSubstr("not on the build list"));
+    EXPECT_THAT(err.str(), Not(HasSubstr("build.json")));
 }
 
 TEST(CheckTool, ListsEveryProblemAndFails) {

@@ -42,6 +42,20 @@ TEST_F(LevelEndTest, APanelFreezesSilencesAndReleasesEveryFrameAgain) {
     EXPECT_EQ(LevelEndNextMM1::releasedLevelStatic, 17);
 }
 
+// While a panel stays up it releases every frame, an equal level again: a store lowered behind its back is
+// raised back on its next frame.
+TEST_F(LevelEndTest, APanelWritesItsReleaseAgainEveryFrame) {
+    boot();
+    play(R"({ "objects": [ { "id": "Twin", "components": [
+        { "type": "LevelEndNextMM1", "releasedLevel1": 17, "LevelSound": "@Music" } ] }, { "id": "Music" } ] })");
+    ASSERT_EQ(store().get_int("LevelNew", 0), 17);
+    for (int frame = 0; frame < 3; ++frame) {
+        store().set_int("LevelNew", 1);
+        t->step();
+        EXPECT_EQ(store().get_int("LevelNew", 0), 17) << frame;
+    }
+}
+
 TEST_F(LevelEndTest, AnUnsetLevelSoundStopsTheTwinsBeforeTheirRelease) {
     boot();
     play(

@@ -118,5 +118,36 @@ TEST_F(LevelFadeTest, MusicSwitchesByMessageWithTheirLogLines) {
     EXPECT_THAT(t->log(), ::testing::ElementsAre("Muting music", "Unmuting music"));
 }
 
+// The player's death and a restart from the framework's menu stop the fade-in still clearing the screen:
+// once time runs again only the fade-out writes the overlay, which darkens and stays its second.
+TEST_F(LevelFadeTest, DeathAndRestartCutTheFadeInStillRunning) {
+    const struct {
+        const char* what;
+        const char* op;
+        Arg arg;
+    } cases[] = {{"death", "ApplyDamage", Arg{100.0f}}, {"restart", "RestartMap", Arg{}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot();
+        play(R"({ "objects": [
+            { "id": "Player", "components": [ { "type": "PlayerStatus" } ] },
+            { "id": "Overlay", "active": false, "components": [ { "type": "Picture" },
+                { "type": "LevelLoadFade", "restartMenu": "@Restart", "levelMusic": "@Music" } ] },
+            { "id": "Restart", "active": false },
+            { "id": "Music" } ] })");
+        t->step(71); // 1.2 s in: clearing
+        ASSERT_TRUE(overlay_shown());
+        ASSERT_LT(alpha(), 0.9f);
+        t->world.send_message(at("Player"), c.op, c.arg);
+        ASSERT_EQ(time_scale(), 0.0f) << "the restart menu freezes the game";
+        t->world.set_time_scale(1.0f);
+        t->step(90); // 1.5 s: a fade-in left running would have cleared the screen and gone in 1.1 s
+        EXPECT_TRUE(overlay_shown());
+        EXPECT_EQ(alpha(), 1.0f);
+        t->step(45);
+        EXPECT_FALSE(overlay_shown());
+    }
+}
+
 } // namespace
 } // namespace fieldops::testing

@@ -113,12 +113,14 @@ TEST_F(MenusTest, TheVolumeSliderStartsFromTheStoreAndAppliesItOnlyWhenItDiffers
 TEST_F(MenusTest, SmallSwitchesLinksAndQuit) {
     boot();
     t->world.set_time_scale(0.0f);
+    InputLayer& input = *t->world.service<InputLayer>();
+    input.set_cursor_locked(true); // as a level's look rig leaves it
+    input.set_cursor_visible(false);
     play(R"({ "objects": [
         { "id": "A", "components": [ { "type": "TimeScale" }, { "type": "mouseUnlock" },
             { "type": "VolumeValueChange" }, { "type": "MoreAndroidGames" }, { "type": "MoreGames" },
             { "type": "ApplicationManager" } ] } ] })");
     EXPECT_EQ(time_scale(), 1.0f);
-    const InputLayer& input = *t->world.service<InputLayer>();
     EXPECT_FALSE(input.cursor_locked());
     EXPECT_TRUE(input.cursor_visible());
 

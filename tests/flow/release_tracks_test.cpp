@@ -77,20 +77,19 @@ TEST_F(ReleaseTracksTest, MaxOnlyRuleAgainstTheClassCopy) {
         int stored_after;
         int copy_after;
     };
-    for (const Case c : {Case{3, 5, 5}, Case{5, 5, 5}, Case{6, 6, 6}}) {
+    // The store is lowered behind the copy's back after the refresh, so that every write shows.
+    for (const Case c : {Case{3, 1, 5}, Case{5, 5, 5}, Case{6, 6, 6}}) {
         SCOPED_TRACE(c.released);
         boot();
         store().set_int("Level", 5);
         play(R"({ "objects": [ { "id": "Next", "components": [ { "type": "ButtonSettings", "releasedLevel": )" +
              std::to_string(c.released) + R"(, "nextLevel": "LevelB" } ] } ] })");
         ASSERT_EQ(ButtonSettings::releasedLevelStatic, 5) << "refreshed on creation";
-        const std::size_t before = t->trace.size();
+        store().set_int("Level", 1);
         get<ButtonSettings>("Next").ButtonNextLevel();
+        // An equal level is written again; a lower one touches nothing, and the store is not read.
         EXPECT_EQ(store().get_int("Level", 0), c.stored_after);
         EXPECT_EQ(ButtonSettings::releasedLevelStatic, c.copy_after);
-        // An equal level is written again; a lower one touches nothing.
-        const bool wrote = c.released >= 5;
-        EXPECT_EQ(t->trace.size() > before, wrote && c.released != 5) << "the trace prints changed values only";
         t->step();
         EXPECT_EQ(scene(), "LevelB") << "the load comes first and still happens";
     }
@@ -178,6 +177,56 @@ TEST_F(ReleaseTracksTest, ASelectButtonWithoutItsPushButtonStopsBeforeTheLockPic
              1);
         EXPECT_EQ(get<Picture>("Lock").enabled(), c.lock_shown_before) << "level " << c.level;
         EXPECT_THAT(t->events(), ::testing::Contains("missing Select/PushButton")) << "level " << c.level;
+    }
+}
+
+// The mission menu's second page, opened by its next-slide button: a button of one track's level select
+// (type, its level field, its lock field) on a page of its own, with progress stored on every track.
+std::string paged_menu(const std::string& type, const std::string& level_field, const std::string& image_field) {
+    return R"({ "objects": [
+        { "id": "Slide1" }, { "id": "Slide2", "active": false },
+        { "id": "Page1", "children": [ { "id": "Next", "components": [
+            { "type": "PushButton", "onClick": [ { "call": "@Next/NextSlideButton", "method": "ButtonNextSlide" } ] },
+            { "type": "NextSlideButton", "slideImage": "@Slide1", "slide2Image": "@Slide2",
+              "nextSlideLevel": "@Page2", "oldSlideLevel": "@Page1" } ] } ] },
+        { "id": "Page2", "active": false, "children": [
+            { "id": "Button", "components": [ { "type": "PushButton" }, { "type": ")" +
+           type + R"(", ")" + level_field + R"(": 1, ")" + image_field + R"(": "@Lock/Picture" } ] },
+            { "id": "Lock", "components": [ { "type": "Picture" } ] } ] } ] })";
+}
+
+TEST_F(ReleaseTracksTest, PressingPAsTheSecondPageOpensWipesTheStoreAndNothingElseDoes) {
+    constexpr long long k_opens = 5; // the frame the next-slide button is clicked
+    struct Case {
+        const char* what;
+        const char* type;
+        const char* level_field;
+        const char* image_field;
+        std::vector<InputEvent> keys;
+        bool wipes;
+    };
+    const Case cases[] = {
+        {"P goes down as the page opens", "LevelManagerUnlocked1", "LevelNew", "Image1", {tap(k_opens, "P")}, true},
+        {"P held since before", "LevelManagerUnlocked1", "LevelNew", "Image1", {press(k_opens - 2, "P")}, false},
+        {"P the frame before", "LevelManagerUnlocked1", "LevelNew", "Image1", {tap(k_opens - 1, "P")}, false},
+        {"P the frame after", "LevelManagerUnlocked1", "LevelNew", "Image1", {tap(k_opens + 1, "P")}, false},
+        {"another key", "LevelManagerUnlocked1", "LevelNew", "Image1", {tap(k_opens, "U")}, false},
+        {"the Level track's page", "LevelManagerUnlocked", "Level", "Image", {tap(k_opens, "P")}, false},
+        {"the LevelNew2 track's page", "LevelManagerUnlocked2", "LevelNew2", "Image2", {tap(k_opens, "P")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot();
+        for (const char* key : {"Level", "LevelNew", "LevelNew2"}) store().set_int(key, 2);
+        store().set_float("MusicVolume", 0.2f);
+        std::vector<InputEvent> input = c.keys;
+        input.push_back({k_opens, std::nullopt, "click", "Page1/Next", {}});
+        boot(input);
+        play(paged_menu(c.type, c.level_field, c.image_field), 1); // frame 0
+        t->step(static_cast<int>(k_opens) + 3);
+        ASSERT_TRUE(at("Page2").active_self());
+        for (const char* key : {"Level", "LevelNew", "LevelNew2", "MusicVolume"})
+            EXPECT_EQ(store().has_key(key), !c.wipes) << key;
     }
 }
 

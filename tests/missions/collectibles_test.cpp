@@ -179,5 +179,46 @@ TEST_F(CollectibleTest, NothingIsTakenOrRemovedWhileTimeStandsStill) {
     EXPECT_EQ(find("Item"), nullptr);
 }
 
+// Use pressed while the player already stands inside: the item is judged in every step inside, not only on
+// the step the player came in.
+TEST_F(CollectibleTest, PressingUseWhileAlreadyInsideTakesTheItem) {
+    struct Case {
+        const char* type;
+        const char* sound;
+    };
+    for (const Case c :
+         {Case{"AmmoCollect", "ammoSound"}, Case{"BriefcaseCollect", "briefcaseSound"},
+          Case{"FoodCollect", "foodSound"}, Case{"GasCollect", "gasSound"}, Case{"FuseCollect", "fuseSound"},
+          Case{"MissionCollect", "ammoSound"}, Case{"PageCollect", "PageSound"}, Case{"TeddyCollect", "teddySound"},
+          Case{"SaveCivilian", "saveSound"}}) {
+        SCOPED_TRACE(c.type);
+        boot({press(30, "Use")});
+        play(item_level(c.type, std::string(R"(")") + c.sound + R"(": "sound:beep")"));
+        walk_in("Player");
+        t->step(28);
+        ASSERT_EQ(taken(), "0") << "inside, Use not yet pressed";
+        EXPECT_GT(frames_until_taken(), 0);
+        EXPECT_EQ(sounds().size(), 1u);
+    }
+}
+
+// A bomb judges the collider that comes in, at the moment it comes in: one already inside that only then
+// counts as the player sets nothing off, and the same one walking in again does.
+TEST_F(CollectibleTest, ABombActsOnEntryNotOnStay) {
+    boot();
+    play(item_level("BombDefuse", R"("bombSound": "sound:beep")"));
+    walk_in("Npc");
+    t->step(5);
+    at("Npc").set_tag("Player");
+    t->step(10);
+    EXPECT_EQ(taken(), "0");
+    EXPECT_TRUE(sounds().empty());
+
+    move("Npc", {0, 1, 3});
+    t->step(5);
+    walk_in("Npc");
+    EXPECT_GT(frames_until_taken(), 0);
+}
+
 } // namespace
 } // namespace fieldops::testing

@@ -273,5 +273,114 @@ TEST_F(CountedMissionTest, DeactivationEndsTheWaitingRoutines) {
     EXPECT_TRUE(active("Exit"));
 }
 
+// Every member's counting operation, as a level's SceneEvent calls it: each moves its own counter by its
+// step. A member called once more than the one before it shows that no two share a counter.
+TEST_F(CountedMissionTest, EachCountingOperationMovesItsOwnCounter) {
+    struct Case {
+        const char* type;
+        const char* op;
+        const char* counter;
+        int start;
+        int step;
+    };
+    const Case cases[] = {
+        {"AmmoMission", "SaveCivilian", "ammoCount", 0, 1},
+        {"BriefcaseMission", "SaveCivilian", "briefcaseCount", 0, 1},
+        {"CivilianSaveMission", "SaveCivilian", "saveCount", 0, 1},
+        {"FoodMission", "SaveCivilian", "foodCount", 0, 1},
+        {"GasMission", "SaveCivilian", "gasCount", 0, 1},
+        {"DefuseBombMission", "SaveCivilian", "bombCount", 0, 1},
+        {"DefuseBombMission2", "SaveCivilian", "bombCount", 0, 1},
+        {"PageMission", "PagePickup", "pageCount", 0, 1},
+        {"BossKillMission", "CountingKills", "killCount", 0, 1},
+        {"EnemyKillMission", "CountingKills", "killCount", 18, -1},
+        {"HeartKillMission", "CountingKills", "killCount", 0, 1},
+        {"EnemyFalseKillMission", "CountingKills", "killCount", 0, 1},
+        {"BombMission", "GetThoseBombs", "bombCount", 0, 1},
+        {"FuseMission", "GetThoseFuses", "fuseCount", 0, 1},
+        {"MissionCanvas", "GetObjItems", "objCount", 0, 1},
+        {"MissionGeneratorCanvas", "GetObjItems", "objCount", 0, 1},
+    };
+    std::string objects;
+    for (const Case& c : cases)
+        objects += std::string(R"({ "id": ")") + c.type + R"(", "components": [ { "type": "Label" }, { "type": ")" +
+                   c.type + R"(" } ] }, )";
+    play(R"({ "objects": [ )" + objects + R"({ "id": "Open", "tag": "Objective" } ] })");
+    int calls = 0;
+    for (const Case& c : cases) {
+        ++calls;
+        for (int i = 0; i < calls; ++i) call(c.type, c.type, c.op);
+    }
+    t->step();
+    calls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ++calls;
+        const std::string expected = std::to_string(c.start + c.step * calls);
+        EXPECT_EQ(class_value(c.type, c.counter), expected);
+        EXPECT_EQ(label(c.type), expected);
+    }
+}
+
+// One object in two switch fields: the member's order of activation and deactivation decides where it ends,
+// and shows in each frame's switches once the objective is done.
+TEST_F(CountedMissionTest, OneObjectInTwoSwitchFieldsEndsAsTheLaterSwitchLeavesIt) {
+    struct Case {
+        const char* type;
+        const char* first; // switched first on each completion
+        const char* second;
+        bool first_on;
+        double wait; // s before the first switch
+    };
+    for (const Case c : {Case{"EnemyKillMission", "ObjTriggerTrue", "ObjTriggerFalse", true, 0.0},
+                         Case{"DefuseBombMission2", "ObjTrigger1", "ObjTrigger2", true, 0.0},
+                         Case{"HeartKillMission", "ObjTrigger1", "ObjTrigger2", true, 0.0},
+                         Case{"MissionGeneratorCanvas", "F2", "T1", false, 0.5}}) {
+        SCOPED_TRACE(c.type);
+        boot();
+        play(std::string(R"({ "objects": [ { "id": "Hud", "components": [ { "type": "Label" }, { "type": ")") +
+             c.type + R"(", ")" + c.first + R"(": "@Shared", ")" + c.second + R"(": "@Shared" } ] },
+            { "id": "Shared" } ] })");
+        run_for(c.wait + 0.1);
+        const std::size_t before = t->events().size();
+        t->step();
+        std::vector<std::string> switches;
+        const std::vector<std::string> events = t->events();
+        for (std::size_t i = before; i < events.size(); ++i)
+            if (events[i].starts_with("active Shared ")) switches.push_back(events[i]);
+        const auto line = [](bool on) { return std::string("active Shared ") + (on ? "true" : "false"); };
+        ASSERT_GE(switches.size(), 2u) << "switched again in this frame";
+        EXPECT_EQ(switches.front(), line(c.first_on));
+        EXPECT_EQ(switches.back(), line(!c.first_on));
+        EXPECT_EQ(active("Shared"), !c.first_on);
+    }
+}
+
+// EnemyFalseKillMission counts and shows kills with no "Flesh" left, long past any completion routine's
+// wait, and touches nothing: no switch, no routine, and its label stays.
+TEST_F(CountedMissionTest, EnemyFalseKillMissionNeverCompletes) {
+    play(R"({ "objects": [
+        { "id": "Hud", "components": [ { "type": "Label" }, { "type": "EnemyFalseKillMission" } ] },
+        { "id": "Body", "tag": "Flesh" }, { "id": "Shown" }, { "id": "Hidden", "active": false } ] })");
+    t->world.destroy(&at("Body"));
+    const std::size_t before = t->events().size();
+    for (int kill = 0; kill < 3; ++kill) {
+        call("Hud", "EnemyFalseKillMission", "CountingKills");
+        run_for(2.0);
+    }
+    ASSERT_EQ(find("Body"), nullptr);
+    ASSERT_NE(find("Hud"), nullptr);
+    EXPECT_EQ(label(), "3");
+    EXPECT_TRUE(active("Shown"));
+    EXPECT_FALSE(active("Hidden"));
+    EXPECT_EQ(t->world.scheduler().routine_count(), 0u);
+    const auto switches = [](const std::string& e) { return e.starts_with("active") || e.starts_with("destroy"); };
+    const std::vector<std::string> events = t->events();
+    for (std::size_t i = before; i < events.size(); ++i) {
+        if (events[i] == "destroy Body") continue;
+        EXPECT_FALSE(switches(events[i])) << events[i];
+    }
+}
+
 } // namespace
 } // namespace fieldops::testing

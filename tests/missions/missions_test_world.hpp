@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/reflection.hpp"
 #include "host/core/scene_object.hpp"
 #include "support/headless_test.hpp"
 #include "support/test_world.hpp"
@@ -49,7 +50,9 @@ struct MissionsTest : HeadlessTest {
     void call(const std::string& path, const std::string& type, const std::string& op) {
         Component* c = at(path).component_named(type);
         if (c == nullptr) throw std::runtime_error("no " + type + " on " + path);
-        t->world.call(*c, *c->class_desc().op(op), {});
+        const OpInfo* info = c->class_desc().op(op);
+        if (info == nullptr) throw std::runtime_error(type + " has no operation " + op);
+        t->world.call(*c, *info, {});
     }
     std::string class_value(const std::string& type, const std::string& name) const {
         return t->world.registry().find(type)->class_value(name)->text();

@@ -191,10 +191,10 @@ TEST_F(TimedMissionTest, DefendTruckTimerCountsOnlyInsideAndEachEntryWaitsAFullS
 }
 
 TEST_F(TimedMissionTest, PausingFreezesEveryCountButTheLabelsAreStillWritten) {
-    play(level(R"({ "type": "DefendTruckTimer", "countdownText": "@Hud/Label" })",
+    play(level(R"({ "type": "DefendTruckTimer", "countdownText": "@Hud/Label" },
+                  { "type": "DefendFoodMission", "countdownText": "@Hud/Label", "TextObj": "@TextObj" })",
                R"({ "type": "TimeBasedMission", "countdownText": "@Hud/Label" },
-                  { "type": "SurviveMission", "countdownText": "@Hud/Label" },
-                  { "type": "DefendFoodMission", "countdownText": "@Hud/Label" })"));
+                  { "type": "SurviveMission", "countdownText": "@Hud/Label" })"));
     walk_in("Player");
     run(2.5);
     const int inside = get<DefendTruckTimer>("Area").timeLeft;
@@ -214,9 +214,12 @@ TEST_F(TimedMissionTest, PausingFreezesEveryCountButTheLabelsAreStillWritten) {
     // Walking out while frozen is not seen until time runs again.
     walk_out("Player");
     run(3);
-    EXPECT_EQ(get<DefendFoodMission>("Mission").timeLeft, 6);
+    EXPECT_FALSE(shown("TextObj")) << "no warning while frozen";
+    EXPECT_EQ(get<DefendFoodMission>("Area").timeLeft, 6);
     t->world.set_time_scale(1.0f);
     run(1.1);
+    EXPECT_TRUE(shown("TextObj"));
+    EXPECT_EQ(get<DefendFoodMission>("Area").timeLeft, 5) << "the departure is heard once time runs";
     EXPECT_EQ(get<DefendTruckTimer>("Area").timeLeft, inside) << "outside, nothing counts";
     EXPECT_EQ(get<TimeBasedMission>("Mission").timeLeft, mission - 1);
 }

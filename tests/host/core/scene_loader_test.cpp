@@ -677,6 +677,41 @@ TEST(SceneLoaderErrors, PrefabProblemsNameThePrefabFile) {
                                             StartsWith(unparsable + ":1:23: syntax error")));
 }
 
+TEST(SceneLoaderErrors, ASceneEventNumberOutsideTheFloatRangeIsAProblem) {
+    for (const char* number : {"1e300", "-1e39"}) {
+        SCOPED_TRACE(number);
+        TestWorld w(registry());
+        const LoadResult r = w.load_text(
+            R"({ "objects": [ { "id": "a", "components": [ { "type": "AllKinds", "onFire": [
+                 { "call": "@a/Listener", "method": "SetSpeed", "arg": )" +
+            std::string(number) + R"( } ] }, { "type": "Listener" } ] } ] })");
+        EXPECT_EQ(r.scene, nullptr);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_THAT(r.problems[0].text, HasSubstr("out of range"));
+    }
+}
+
+TEST(SceneLoaderErrors, MalformedScenesAreListedAsProblemsNeverThrown) {
+    const struct {
+        const char* what;
+        std::string json;
+        std::string problem; // "line:col: message"
+    } cases[] = {
+        {"two objects with neither id nor name", R"({ "objects": [ {}, {} ] })", "1:16: an object needs"},
+        {"a number no double holds", R"({ "objects": [ { "id": "a", "position": [0, 1e400, 0] } ] })",
+         "1:45: number overflow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w(registry());
+        LoadResult r;
+        ASSERT_NO_THROW(r = w.load_text(c.json));
+        EXPECT_EQ(r.scene, nullptr);
+        ASSERT_FALSE(r.problems.empty());
+        EXPECT_THAT(r.problems[0].text, HasSubstr("test.json:" + c.problem));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Through the world's build list
 
