@@ -338,8 +338,8 @@ TEST_F(CountedMissionTest, OneObjectInTwoSwitchFieldsEndsAsTheLaterSwitchLeavesI
                          Case{"MissionGeneratorCanvas", "F2", "T1", false, 0.5}}) {
         SCOPED_TRACE(c.type);
         boot();
-        play(std::string(R"({ "objects": [ { "id": "Hud", "components": [ { "type": "Label" }, { "type": ")") +
-             c.type + R"(", ")" + c.first + R"(": "@Shared", ")" + c.second + R"(": "@Shared" } ] },
+        play(std::string(R"({ "objects": [ { "id": "Hud", "components": [ { "type": "Label" }, { "type": ")") + c.type +
+             R"(", ")" + c.first + R"(": "@Shared", ")" + c.second + R"(": "@Shared" } ] },
             { "id": "Shared" } ] })");
         run_for(c.wait + 0.1);
         const std::size_t before = t->events().size();
