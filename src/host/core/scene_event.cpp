@@ -4,6 +4,8 @@
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
 
+#include <algorithm>
+
 namespace fieldops {
 
 void SceneEvent::fire() const { fire(Arg{}); }
@@ -53,10 +55,17 @@ bool read_arg(ArgKind kind, const JsonAt& at, LoadContext& ctx, Arg& out) {
     return false;
 }
 
+// Whether the list is a field of target itself, so that a call to target's own firing operation comes back.
+bool held_by(const SceneEvent& list, const Component& target) {
+    std::string suffix;
+    return std::ranges::any_of(target.class_desc().fields(),
+                               [&](const auto& f) { return f->holds(target, &list, suffix); });
+}
+
 } // namespace
 
 void FieldTraits<SceneEvent>::read(SceneEvent& out, const JsonAt& at, LoadContext& ctx) {
-    out = SceneEvent{};
+    out.calls().clear(); // what fires the list is the class's, not the file's
     if (!at.value.is_array()) {
         ctx.problem(at, "expected a list of calls [{ \"call\": \"@id/Type\", \"method\": \"Name\" }], got " +
                             describe_json(at.value));
@@ -98,6 +107,11 @@ void FieldTraits<SceneEvent>::read(SceneEvent& out, const JsonAt& at, LoadContex
             for (const auto& o : target->class_desc().ops()) known += (known.empty() ? "" : ", ") + o->name();
             ctx.problem(method, target->class_name() + " has no operation \"" + name + "\"" +
                                     (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")"));
+            continue;
+        }
+        if (!out.fired_by().empty() && name == out.fired_by() && held_by(out, *target)) {
+            ctx.problem(entry, "calls " + name + " on its own " + target->class_name() +
+                                   ", which fires this list again: a loop");
             continue;
         }
         SceneEvent::Call call{target, op, Arg{}, false};

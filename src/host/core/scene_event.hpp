@@ -3,6 +3,7 @@
 #include "host/core/reflection.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fieldops {
@@ -21,6 +22,16 @@ public:
         bool has_arg = false; // without one, a dynamic value (a slider's new value) is passed on
     };
 
+    // The operation of the list's own component that fires it, named where the list is declared
+    // (`SceneEvent onValueChanged{SceneEvent::FiredBy{"SetValue"}};`): a call back to it from the list is a
+    // loop the loader can see.
+    struct FiredBy {
+        std::string_view operation;
+    };
+    SceneEvent() = default;
+    explicit SceneEvent(FiredBy by) : fired_by_(by.operation) {}
+    std::string_view fired_by() const { return fired_by_; }
+
     void fire() const;
     // Calls without an argument of their own get value.
     void fire(const Arg& value) const;
@@ -34,6 +45,7 @@ public:
 
 private:
     std::vector<Call> calls_;
+    std::string_view fired_by_;
 };
 
 // Read from `[{ "call": "@id/Type", "method": "Name", "arg": value }, ...]`.

@@ -642,6 +642,20 @@ void World::flush_destroyed() {
 // Messages and calls
 
 bool World::call(Component& target, const OpInfo& op, const Arg& arg) {
+    if (cutting_loop_) return false;
+    if (call_depth_ >= kMaxNestedCalls) {
+        cutting_loop_ = true;
+        log_.runtime(target.owner().path() + "/" + target.class_name() + "." + op.name() + ": a loop of calls nested " +
+                     std::to_string(kMaxNestedCalls) + " deep, cut here");
+        return false;
+    }
+    struct Depth {
+        World& world;
+        explicit Depth(World& w) : world(w) { ++world.call_depth_; }
+        ~Depth() {
+            if (--world.call_depth_ == 0) world.cutting_loop_ = false;
+        }
+    } depth(*this);
     bool ok = true;
     guarded("call", [&] { ok = op.invoke(target, arg); });
     if (!ok)

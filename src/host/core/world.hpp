@@ -89,7 +89,11 @@ public:
     bool send_message(SceneObject& target, std::string_view name, const Arg& arg = {}, bool require_receiver = false);
     bool send_message_upwards(SceneObject& target, std::string_view name, const Arg& arg = {},
                               bool require_receiver = false);
-    // Calls one operation on one component inside an operation boundary; false when it is not registered.
+    // Calls one operation on one component inside an operation boundary; false when it did not run (an
+    // argument it cannot take, or a loop cut). Calls nest (a list fires a list, a message sends a message);
+    // beyond kMaxNestedCalls the chain is taken for a loop: it is cut with one log line, and every call
+    // still inside it returns at once, so the operation that began it ends and the game goes on.
+    static constexpr int kMaxNestedCalls = 32; // calls inside calls; no level needs more than a handful
     bool call(Component& target, const OpInfo& op, const Arg& arg);
 
     // Process-wide time scale.
@@ -240,6 +244,8 @@ private:
     bool quit_requested_ = false;
     bool debug_draw_ = false;
     bool in_teardown_ = false;
+    int call_depth_ = 0;
+    bool cutting_loop_ = false; // until the outermost call returns
     std::uint64_t structure_revision_ = 0;
     std::uint64_t pose_revision_ = 0;
 };

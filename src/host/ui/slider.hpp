@@ -13,7 +13,7 @@ public:
     float minValue = 0.0f;
     float maxValue = 1.0f;
     float value = 0.0f;
-    SceneEvent onValueChanged;
+    SceneEvent onValueChanged{SceneEvent::FiredBy{"SetValue"}};
 
     static void describe(ClassInfo<Slider>& c);
 

@@ -4,6 +4,7 @@
 #include "host/core/format.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/scene_event.hpp"
+#include "host/ui/slider.hpp"
 #include "support/test_world.hpp"
 
 #include <gmock/gmock.h>
@@ -455,8 +456,8 @@ struct BadCase {
     const char* message;
 };
 
-void expect_rejected(const std::string& text, const BadCase& c) {
-    TestWorld w(registry());
+void expect_rejected(const std::string& text, const BadCase& c, const Registry& reg = registry()) {
+    TestWorld w(reg);
     const LoadResult r = w.load_text(text);
     EXPECT_FALSE(r.scene);
     EXPECT_EQ(w.world.scene(), nullptr);
@@ -602,6 +603,53 @@ TEST(SceneLoaderErrors, BadFieldIsRejectedWithPositionIdAndField) {
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.json);
         expect_rejected(scene_with_fields(c.json), c);
+    }
+}
+
+// Rings its list; onQuiet is fired by nothing of its own.
+class Bell final : public Component {
+public:
+    SceneEvent onRing{SceneEvent::FiredBy{"Ring"}};
+    SceneEvent onQuiet;
+    void Ring() { onRing.fire(); }
+    static void describe(ClassInfo<Bell>& c) {
+        c.field("onRing", &Bell::onRing).field("onQuiet", &Bell::onQuiet).op("Ring", &Bell::Ring);
+    }
+};
+
+// A list calling the operation that fires it, on its own component, can only loop; a loop through anything
+// else is the runtime's to cut.
+TEST(SceneLoaderErrors, AListCallingItsOwnFiringOperationIsALoop) {
+    const Registry& reg = testing::registry_of<Slider, Bell>("Slider", "Bell");
+    const auto scene = [](const std::string& components) {
+        return "{\"objects\": [\n{\"id\": \"a\", \"components\": [" + components +
+               "]},\n{\"id\": \"b\", \"components\": [{\"type\": \"Slider\"}, {\"type\": \"Bell\"}]}\n]}";
+    };
+    // The components sit on line 2 from column 28.
+    const BadCase loops[] = {
+        {R"({"type": "Slider", "onValueChanged": [{"call": "@a/Slider", "method": "SetValue"}]})", 2, 66,
+         "object \"a\" Slider.onValueChanged: calls SetValue on its own Slider, which fires this list again: a loop"},
+        {R"({"type": "Slider", "onValueChanged": [{"call": "@b/Slider", "method": "SetValue"},
+                                                  {"call": "@a/Slider", "method": "SetValue", "arg": 0.5}]})",
+         3, 51, "calls SetValue on its own Slider"},
+        {R"({"type": "Bell", "onRing": [{"call": "@a/Bell", "method": "Ring"}]})", 2, 56,
+         "object \"a\" Bell.onRing: calls Ring on its own Bell, which fires this list again: a loop"},
+    };
+    for (const BadCase& c : loops) {
+        SCOPED_TRACE(c.json);
+        expect_rejected(scene(c.json), c, reg);
+    }
+    const char* const fine[] = {
+        R"({"type": "Bell", "onQuiet": [{"call": "@a/Bell", "method": "Ring"}]})",
+        R"({"type": "Bell", "onRing": [{"call": "@b/Bell", "method": "Ring"}]})",
+        R"({"type": "Slider", "onValueChanged": [{"call": "@b/Slider", "method": "SetValue"}]})",
+        R"({"type": "Slider"}, {"type": "Slider", "onValueChanged": [{"call": "@a/Slider", "method": "SetValue"}]})",
+    };
+    for (const char* json : fine) {
+        SCOPED_TRACE(json);
+        TestWorld w(reg);
+        const LoadResult r = w.load_text(scene(json));
+        EXPECT_TRUE(r.problems.empty()) << problems_text(r);
     }
 }
 
