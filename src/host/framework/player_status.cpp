@@ -13,9 +13,19 @@
 namespace fieldops {
 
 void PlayerStatus::on_start() {
-    // The overlay carrying the fade is usually inactive until its first fade.
-    fade_ = owner().scene().first_component_of<LevelFadeControl>();
+    fade_ = level_fade();
+    looked_for_fade_ = true;
     if (fade_ != nullptr) fade_->player_started();
+}
+
+LevelFadeControl* PlayerStatus::level_fade() const {
+    // A level's players share its one fade: the first of this tag in the world's tag index tells what it
+    // found, so thousands of copies do not each walk every component of a level that has none.
+    if (const SceneObject* first = world().find_with_tag(owner().tag()); first != nullptr && first != &owner())
+        if (const auto* other = first->get_component<PlayerStatus>(); other != nullptr && other->looked_for_fade_)
+            return other->fade_;
+    // The overlay carrying the fade is usually inactive until its first fade.
+    return owner().scene().first_component_of<LevelFadeControl>();
 }
 
 void PlayerStatus::update() {

@@ -54,7 +54,10 @@ protected:
 private:
     void use();
 
+    LevelFadeControl* level_fade() const;
+
     LevelFadeControl* fade_ = nullptr; // lives as long as the scene, as this component does
+    bool looked_for_fade_ = false;     // fade_ is what the scene holds, found or not
 };
 
 } // namespace fieldops

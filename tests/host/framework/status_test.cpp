@@ -44,6 +44,27 @@ TEST_F(StatusTest, ALevelWithoutAFadeStillPlays) {
     EXPECT_FALSE(status().zoomed) << "no weapon root, nothing to aim";
 }
 
+// Every player of a level drives its one fade, whatever its tag and however many looked for it first, a copy
+// made later too.
+TEST_F(StatusTest, EveryPlayerOfALevelDrivesItsFade) {
+    auto player = [](const char* id, const char* tag) {
+        return R"({ "id": ")" + std::string(id) + R"(", "tag": ")" + tag +
+               R"(", "components": [ { "type": "InputState", "enabled": false }, { "type": "PlayerStatus" } ] },)";
+    };
+    const LoadResult r =
+        t.load_text(R"({ "objects": [ )" + player("P1", "Player") + player("P2", "Player") + player("P3", "Untagged") +
+                    R"( { "id": "Overlay", "active": false, "components": [ { "type": "FadeProbe" } ] } ] })");
+    ASSERT_TRUE(r.problems.empty());
+    t.step();
+    EXPECT_EQ(fade().started, 3);
+    SceneObject& copy = t.world.instantiate(at("P2"));
+    t.step();
+    EXPECT_EQ(fade().started, 4);
+    for (const char* id : {"P2", "P3"}) get<PlayerStatus>(id).ApplyDamage(500.0f);
+    copy.get_component<PlayerStatus>()->ApplyDamage(500.0f);
+    EXPECT_EQ(fade().died, 3);
+}
+
 // Aiming is the button's: whether the weapon can aim yet is for the reader to check, so drawing, a swing and
 // a throw leave it on.
 TEST_F(StatusTest, ZoomsWhileHeldWithAWeaponInTheHands) {
