@@ -120,8 +120,9 @@ TEST(Reentry, ALoopIsCutWithOneLineAndTheGameGoesOn) {
     }
 }
 
-// A chain as deep as the limit is no loop: every slider down a line of them takes the value.
-TEST(Reentry, AChainUpToTheLimitRunsWhole) {
+// A chain as deep as the limit is no loop: every slider down a line of them takes the value. One call deeper
+// is cut at its last slider.
+TEST(Reentry, AChainIsCutOnlyPastTheLimit) {
     for (const int nested : {World::kMaxNestedCalls, World::kMaxNestedCalls + 1}) {
         SCOPED_TRACE(nested);
         // Slider i sets slider i + 1: dragging the first makes one call per slider after it.
@@ -141,9 +142,8 @@ TEST(Reentry, AChainUpToTheLimitRunsWhole) {
             EXPECT_TRUE(w.log().empty());
             EXPECT_FLOAT_EQ(get<Slider>(w, last).value, 0.5f);
         } else {
-            EXPECT_THAT(w.log(), ElementsAre("[runtime] " + last +
-                                             "/Slider.SetValue: a loop of calls nested 32 "
-                                             "deep, cut here"));
+            const std::string line = "[runtime] " + last + "/Slider.SetValue: a loop of calls nested 32 deep, cut here";
+            EXPECT_THAT(w.log(), ElementsAre(line));
             EXPECT_FLOAT_EQ(get<Slider>(w, last).value, 0.0f);
         }
     }
