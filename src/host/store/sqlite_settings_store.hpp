@@ -26,8 +26,8 @@ std::filesystem::path default_data_dir();
 // Where the store of a data folder lives.
 inline std::filesystem::path settings_file(const std::filesystem::path& data_dir) { return data_dir / "settings.db"; }
 
-// The settings in one SQLite file, created with its folder when missing. Every change is its own committed
-// transaction, on a write-ahead log synced in full, so a set that returned survives a kill or a power cut.
+// The settings in one SQLite file, created with its folder when missing. Every change is committed as it is
+// made, on a write-ahead log synced in full, so a change that has been traced survives a kill or a power cut.
 // All values are also held in memory, loaded at open: reads never touch the disk, nor do unchanged sets.
 //
 // One game owns a data folder at a time, through a lock on "settings.db.lock" beside the file: a second game
