@@ -95,7 +95,7 @@ void remove_with_side_files(const fs::path& file) {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
 }
 
-// Builds a new store under another name and renames it into place whole, synced, so that whoever opens the
+// Builds a new store under another name and puts it into place whole, synced, so that whoever opens the
 // file finds either nothing or a complete store. False leaves the making to the caller's open.
 bool create_store_file(const fs::path& file) {
     const fs::path temp = file.string() + ".new";
@@ -107,10 +107,10 @@ bool create_store_file(const fs::path& file) {
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
     // The last connection's close folds the log into the file and syncs it.
     if (sqlite3_close(db) != SQLITE_OK) rc = SQLITE_ERROR;
-    if (rc != SQLITE_OK || ::rename(temp.c_str(), file.c_str()) != 0) {
-        remove_with_side_files(temp);
-        return false;
-    }
+    // A link, not a rename: a file that appeared meanwhile is never replaced.
+    const bool placed = rc == SQLITE_OK && ::link(temp.c_str(), file.c_str()) == 0;
+    remove_with_side_files(temp);
+    if (!placed) return false;
     sync_directory(file.parent_path().empty() ? "." : file.parent_path());
     return true;
 }
