@@ -8,8 +8,11 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -27,11 +30,18 @@ namespace {
 // Marks the file as ours in its header, so another program's database is never taken for an empty store.
 constexpr int kApplicationId = 0x464f5053; // "FOPS"
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 1000; // another instance's write is a few milliseconds
+// Only opening and closing may wait for another program's lock on the file; a frame's write never does.
+constexpr int kOpenBusyTimeoutMs = 1000;
+constexpr int kCloseBusyTimeoutMs = 1000;
+// A failing write is tried again on the next frame, then at doubling intervals up to about half a second
+// at 60 frames a second, so a broken disk is not hammered every frame.
+constexpr int kFirstRetryIntervalFrames = 1;
+constexpr int kMaxRetryIntervalFrames = 32;
 
 // The value column has no declared type, so SQLite keeps each value's own kind: an integer stays an
 // integer and a float stays a float, even 3.0.
-// Two runs may create the same fresh file at once: the write lock is taken first, and the table may exist.
+// A file found empty (another program's, or a crash cut its making short) is set up in place: the write lock
+// is taken first, and the table may exist.
 constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;"
                                       "CREATE TABLE IF NOT EXISTS settings ("
                                       "  key TEXT PRIMARY KEY NOT NULL,"
@@ -80,6 +90,50 @@ void sync_directory(const fs::path& dir) {
     ::close(fd);
 }
 
+void remove_with_side_files(const fs::path& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
+}
+
+// Builds a new store under another name and puts it into place whole, synced, so that whoever opens the
+// file finds either nothing or a complete store. False leaves the making to the caller's open.
+bool create_store_file(const fs::path& file) {
+    const fs::path temp = file.string() + ".new";
+    remove_with_side_files(temp); // a making cut short by a kill
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+    // The last connection's close folds the log into the file and syncs it.
+    if (sqlite3_close(db) != SQLITE_OK) rc = SQLITE_ERROR;
+    // A link, not a rename: a file that appeared meanwhile is never replaced.
+    const bool placed = rc == SQLITE_OK && ::link(temp.c_str(), file.c_str()) == 0;
+    remove_with_side_files(temp);
+    if (!placed) return false;
+    sync_directory(file.parent_path().empty() ? "." : file.parent_path());
+    return true;
+}
+
+// The data folder's one-game lock, held as long as its descriptor is open; a killed game's goes with it.
+struct FolderLock {
+    int fd = -1;
+    bool taken_by_another = false;
+};
+
+FolderLock lock_folder(const fs::path& file) {
+    const std::string path = file.string() + ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A read-only folder still lets a lock file already there be locked.
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Nowhere to lock is a folder the store cannot write either: the open says so.
+    if (fd < 0) return {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {.fd = fd};
+    const bool taken = errno == EWOULDBLOCK;
+    ::close(fd);
+    return {.taken_by_another = taken};
+}
+
 void create_parent_folders(const fs::path& file) {
     std::vector<fs::path> missing;
     std::error_code ec;
@@ -117,10 +171,20 @@ SqliteSettingsStore::SqliteSettingsStore(fs::path file, Log& log, Trace* trace)
     open();
 }
 
-SqliteSettingsStore::~SqliteSettingsStore() { close(); }
+SqliteSettingsStore::~SqliteSettingsStore() {
+    close();
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+}
 
 void SqliteSettingsStore::open() {
     const std::string where = "settings store: " + file_.string();
+    create_parent_folders(file_);
+    const FolderLock lock = lock_folder(file_);
+    if (lock.taken_by_another) {
+        log_->runtime(where + " is in use by another running game; settings are kept in memory only");
+        return;
+    }
+    lock_fd_ = lock.fd;
     OpenResult r = try_open();
     if (r.status == OpenResult::Damaged) {
         const std::string damaged_reason = r.reason;
@@ -162,9 +226,9 @@ void SqliteSettingsStore::open() {
 
 SqliteSettingsStore::OpenResult SqliteSettingsStore::try_open() {
     close();
-    create_parent_folders(file_);
     std::error_code ec;
     const bool existed = fs::exists(file_, ec);
+    if (!existed && !ec) create_store_file(file_);
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -178,8 +242,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::try_open() {
     OpenResult r = load(db);
     if (r.status != OpenResult::Ok) {
         if (!r.keep_values) values_.clear();
-        sqlite3_finalize(std::exchange(upsert_, nullptr));
-        sqlite3_finalize(std::exchange(delete_all_, nullptr));
+        for (sqlite3_stmt** s : {&upsert_, &delete_all_, &begin_, &commit_, &rollback_})
+            sqlite3_finalize(std::exchange(*s, nullptr));
         // Closing would delete the side files of a damaged file; it is closed once they are moved aside.
         if (r.status == OpenResult::Damaged) r.db = db;
         else sqlite3_close_v2(db);
@@ -197,7 +261,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::load(sqlite3* db) {
     };
     const auto damaged = [](std::string what) { return OpenResult{OpenResult::Damaged, std::move(what)}; };
 
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
     // A file the user may not write still gives this run its values.
     const bool read_only = sqlite3_db_readonly(db, "main") == 1;
 
@@ -285,14 +349,35 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::load(sqlite3* db) {
     if (upsert.prepare_rc() != SQLITE_OK) return damaged(std::string("settings table: ") + sqlite3_errmsg(db));
     Statement clear(db, "DELETE FROM settings");
     if (clear.prepare_rc() != SQLITE_OK) return damaged(std::string("settings table: ") + sqlite3_errmsg(db));
+    Statement begin(db, "BEGIN IMMEDIATE");
+    Statement commit(db, "COMMIT");
+    Statement rollback(db, "ROLLBACK");
+    for (const Statement* s : {&begin, &commit, &rollback})
+        if (s->prepare_rc() != SQLITE_OK) return failed(s->prepare_rc(), "preparing");
     upsert_ = upsert.release();
     delete_all_ = clear.release();
+    begin_ = begin.release();
+    commit_ = commit.release();
+    rollback_ = rollback.release();
+    sqlite3_busy_timeout(db, 0);
     return {};
 }
 
 void SqliteSettingsStore::close() {
-    sqlite3_finalize(std::exchange(upsert_, nullptr));
-    sqlite3_finalize(std::exchange(delete_all_, nullptr));
+    if (db_ && holding_) {
+        // The game is closing: waiting a moment for the file now costs no frame.
+        sqlite3_busy_timeout(db_, kCloseBusyTimeoutMs);
+        if (const int rc = commit_held(); rc != SQLITE_OK) {
+            log_->runtime("settings store: cannot write " + file_.string() + " (" + sqlite3_errstr(rc) + "); " +
+                          std::to_string(held_.size() + (clear_held_ ? 1 : 0)) + " changes made since are lost");
+        } else {
+            for (const auto& [key, value] : held_) trace_value(key, value);
+        }
+        held_.clear();
+        clear_held_ = holding_ = false;
+    }
+    for (sqlite3_stmt** s : {&upsert_, &delete_all_, &begin_, &commit_, &rollback_})
+        sqlite3_finalize(std::exchange(*s, nullptr));
     // The last connection to close folds the log back into the file.
     sqlite3_close_v2(std::exchange(db_, nullptr));
 }
@@ -323,44 +408,100 @@ void SqliteSettingsStore::set_float(std::string_view key, float value) {
 void SqliteSettingsStore::set(std::string_view key, Value value) {
     const auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
-
-    if (db_) {
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (const int* i = std::get_if<int>(&value)) sqlite3_bind_int64(upsert_, 2, *i);
-        else sqlite3_bind_double(upsert_, 2, static_cast<double>(std::get<float>(value)));
-        // Autocommit: the statement is its own transaction, synced before step returns.
-        const int rc = sqlite3_step(upsert_);
-        sqlite3_reset(upsert_);
-        sqlite3_clear_bindings(upsert_);
-        if (rc != SQLITE_DONE) write_failed(key);
-    }
     if (it != values_.end()) it->second = value;
     else values_.emplace(std::string(key), value);
 
-    if (trace_ && trace_->enabled()) {
-        std::string details(key);
-        details += ' ';
-        if (const int* i = std::get_if<int>(&value)) details += format_int(*i);
-        else details += format_float3(std::get<float>(value));
-        trace_->event("store", details);
+    if (!db_) return trace_value(key, value);
+    if (holding_) return hold(key, value);
+    if (const int rc = write_value(key, value); rc != SQLITE_DONE) {
+        hold(key, value);
+        return start_holding(key, rc);
     }
+    trace_value(key, value);
+}
+
+// Autocommit: the statement is its own transaction, synced before step returns.
+int SqliteSettingsStore::write_value(std::string_view key, const Value& value) {
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (const int* i = std::get_if<int>(&value)) sqlite3_bind_int64(upsert_, 2, *i);
+    else sqlite3_bind_double(upsert_, 2, static_cast<double>(std::get<float>(value)));
+    const int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    return rc;
+}
+
+void SqliteSettingsStore::hold(std::string_view key, const Value& value) {
+    const auto it = std::find_if(held_.begin(), held_.end(), [key](const auto& h) { return h.first == key; });
+    if (it != held_.end()) it->second = value;
+    else held_.emplace_back(std::string(key), value);
 }
 
 // Not traced key by key: the trace shows values being set, and a reset sets none.
 void SqliteSettingsStore::delete_all() {
     values_.clear();
     if (!db_) return;
+    if (holding_) {
+        held_.clear();
+        clear_held_ = true;
+        return;
+    }
     const int rc = sqlite3_step(delete_all_);
     sqlite3_reset(delete_all_);
-    if (rc != SQLITE_DONE) write_failed("all keys");
+    if (rc == SQLITE_DONE) return;
+    clear_held_ = true;
+    start_holding("all keys", rc);
 }
 
-// The run goes on with the value in memory; one line is enough to explain settings lost later.
-void SqliteSettingsStore::write_failed(std::string_view what) {
-    if (write_failure_logged_) return;
-    write_failure_logged_ = true;
+// The run goes on with the values in memory; the next lines say when they reach the file.
+void SqliteSettingsStore::start_holding(std::string_view what, int rc) {
+    holding_ = true;
+    retry_interval_frames_ = frames_to_retry_ = kFirstRetryIntervalFrames;
     log_->runtime("settings store: cannot write " + std::string(what) + " to " + file_.string() + " (" +
-                  sqlite3_errmsg(db_) + "); later changes may be lost");
+                  sqlite3_errstr(rc) + "); holding changes in memory and trying again");
+}
+
+void SqliteSettingsStore::end_frame() {
+    if (!holding_ || --frames_to_retry_ > 0) return;
+    if (write_held()) return;
+    retry_interval_frames_ = std::min(retry_interval_frames_ * 2, kMaxRetryIntervalFrames);
+    frames_to_retry_ = retry_interval_frames_;
+}
+
+bool SqliteSettingsStore::write_held() {
+    if (commit_held() != SQLITE_OK) return false;
+    for (const auto& [key, value] : held_) trace_value(key, value);
+    held_.clear();
+    clear_held_ = holding_ = false;
+    log_->runtime("settings store: " + file_.string() + " can be written again; the held changes are saved");
+    return true;
+}
+
+// Everything held, in one transaction: the file never shows half of it.
+int SqliteSettingsStore::commit_held() {
+    const auto run = [](sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc;
+    };
+    int rc = run(begin_);
+    if (rc != SQLITE_DONE) return rc;
+    if (clear_held_) rc = run(delete_all_);
+    for (auto h = held_.begin(); rc == SQLITE_DONE && h != held_.end(); ++h) rc = write_value(h->first, h->second);
+    if (rc == SQLITE_DONE) rc = run(commit_);
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    // Some failures roll the transaction back themselves.
+    if (sqlite3_get_autocommit(db_) == 0) run(rollback_);
+    return rc;
+}
+
+void SqliteSettingsStore::trace_value(std::string_view key, const Value& value) {
+    if (!trace_ || !trace_->enabled()) return;
+    std::string details(key);
+    details += ' ';
+    if (const int* i = std::get_if<int>(&value)) details += format_int(*i);
+    else details += format_float3(std::get<float>(value));
+    trace_->event("store", details);
 }
 
 } // namespace fieldops

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fieldops {
@@ -250,6 +252,112 @@ TEST_F(SettingsStore, UsesTheValuesOfAReadOnlyFileWithoutWritingIt) {
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_THAT(log.lines()[0], HasSubstr("read-only file"));
     fs::permissions(dir.db(), fs::perms::owner_all);
+}
+
+// Another program's connection to the store's file, holding its write lock until released.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    WriteLockHolder(const WriteLockHolder&) = delete;
+    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+    ~WriteLockHolder() { release(); }
+    void release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(std::exchange(db_, nullptr));
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Frames enough for any retry interval to come round.
+constexpr int kFramesToRetry = 100;
+// Far below the second a write used to wait for the lock.
+constexpr auto kNoWait = std::chrono::milliseconds(300);
+
+class SettingsStoreBusy : public SettingsStore {
+protected:
+    SettingsStoreBusy() : trace(clock) {
+        trace.set_sink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    Clock clock;
+    Trace trace;
+    std::vector<std::string> lines;
+};
+
+TEST_F(SettingsStoreBusy, AChangeTheFileRefusesIsHeldNotTracedAndWrittenOnALaterFrame) {
+    auto store = std::make_unique<SqliteSettingsStore>(dir.db(), log, &trace);
+    store->set_int("Level", 1);
+    WriteLockHolder other(dir.db());
+
+    const auto start = std::chrono::steady_clock::now();
+    store->set_int("Level", 2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kNoWait) << "the frame waited for the lock";
+    store->set_int("Level", 3);
+    store->set_float("Volume", 0.5f);
+    for (int frame = 0; frame < kFramesToRetry; ++frame) store->end_frame();
+
+    EXPECT_EQ(store->get_int("Level", 0), 3) << "the game reads what it set";
+    EXPECT_THAT(lines, ElementsAre("f=0 t=0.000 store Level 1")) << "nothing traced before it is committed";
+    ASSERT_EQ(log.lines().size(), 1u) << "one line for the failing, not one per change or frame";
+    EXPECT_EQ(log.lines()[0], "[runtime] settings store: cannot write Level to " + dir.db().string() +
+                                  " (database is locked); holding changes in memory and trying again");
+
+    other.release();
+    for (int frame = 0; frame < kFramesToRetry && lines.size() < 3; ++frame) store->end_frame();
+    EXPECT_THAT(
+        lines, ElementsAre("f=0 t=0.000 store Level 1", "f=0 t=0.000 store Level 3", "f=0 t=0.000 store Volume 0.500"));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[1],
+              "[runtime] settings store: " + dir.db().string() + " can be written again; the held changes are saved");
+
+    // Written for good: the next change goes straight to the file again.
+    store->set_int("Level", 4);
+    EXPECT_EQ(lines.size(), 4u);
+    store.reset();
+    SqliteSettingsStore reopened(dir.db(), log);
+    EXPECT_EQ(reopened.get_int("Level", 0), 4);
+    EXPECT_EQ(reopened.get_float("Volume", 0), 0.5f);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST_F(SettingsStoreBusy, HeldChangesKeepTheirOrderWithAResetAndAreWrittenAtClose) {
+    {
+        SqliteSettingsStore store(dir.db(), log, &trace);
+        store.set_int("Level", 3);
+        store.set_int("Kept", 1);
+        WriteLockHolder other(dir.db());
+        store.set_int("Level", 5);
+        store.delete_all(); // the reset goes before what follows it and drops what came before
+        store.set_int("After", 7);
+        other.release();
+    }
+    SqliteSettingsStore reopened(dir.db(), log);
+    EXPECT_FALSE(reopened.has_key("Level"));
+    EXPECT_FALSE(reopened.has_key("Kept"));
+    EXPECT_EQ(reopened.get_int("After", 0), 7);
+    EXPECT_THAT(lines,
+                ElementsAre("f=0 t=0.000 store Level 3", "f=0 t=0.000 store Kept 1", "f=0 t=0.000 store After 7"));
+}
+
+TEST_F(SettingsStoreBusy, ChangesTheFileStillRefusesAtCloseAreSaidLost) {
+    {
+        std::optional<WriteLockHolder> other; // outlives the store: the lock is held while it closes
+        SqliteSettingsStore store(dir.db(), log, &trace);
+        store.set_int("Level", 3);
+        other.emplace(dir.db());
+        store.set_int("Level", 4);
+        store.set_int("Kept", 1);
+        log.clear();
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_THAT(log.lines()[0], HasSubstr("(database is locked); 2 changes made since are lost"));
+    EXPECT_THAT(lines, ElementsAre("f=0 t=0.000 store Level 3"));
+    EXPECT_EQ(SqliteSettingsStore(dir.db(), log).get_int("Level", 0), 3);
 }
 
 // One way a file can be found broken, and what it looked like on disk.
