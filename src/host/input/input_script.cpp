@@ -1,5 +1,6 @@
 #include "host/input/input_script.hpp"
 
+#include "host/core/format.hpp"
 #include "host/core/json_source.hpp"
 
 #include <cmath>
@@ -59,26 +60,26 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
             if (key == "press" || key == "release" || key == "tap" || key == "click" || key == "axis" ||
                 key == "slider") {
                 if (!value.is_string() || value.get<std::string>().empty()) {
-                    problem(kp, "\"" + key + "\" names a button, key, axis or widget, got " + describe_json(value));
+                    problem(kp, quoted_text(key) + " names a button, key, axis or widget, got " + describe_json(value));
                     continue;
                 }
                 ev.name = value.get<std::string>();
                 if (key == "axis" || key == "slider") {
                     if (!e.contains("value") || !e["value"].is_number()) {
-                        problem(kp, "\"" + key + "\" needs a numeric \"value\"");
+                        problem(kp, quoted_text(key) + " needs a numeric \"value\"");
                         continue;
                     }
                     ev.values = {e["value"].get<float>()};
                 }
             } else if (key == "move" || key == "look") {
                 if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
-                    problem(kp, "\"" + key + "\" needs two numbers, got " + describe_json(value));
+                    problem(kp, quoted_text(key) + " needs two numbers, got " + describe_json(value));
                     continue;
                 }
                 ev.values = {value[0].get<float>(), value[1].get<float>()};
             } else {
-                key_problem(kp, "unknown input \"" + key +
-                                    "\" (expected press, release, tap, axis, click, slider, move or look)");
+                key_problem(kp, "unknown input " + quoted_text(key) +
+                                    " (expected press, release, tap, axis, click, slider, move or look)");
             }
         }
         if (actions != 1) problem(at, "an event has exactly one input, it has " + std::to_string(actions));
