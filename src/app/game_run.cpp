@@ -6,6 +6,7 @@
 #include "host/core/format.hpp"
 #include "host/core/scene_loader.hpp"
 #include "host/core/world.hpp"
+#include "host/input/input_bindings.hpp"
 #include "host/input/input_script.hpp"
 
 #include <cmath>
@@ -18,6 +19,10 @@ namespace {
 // Until the desktop window exists, a plain start runs headless.
 constexpr long long kDefaultHeadlessFrames = 600; // 10 s at the default step
 constexpr long long kFramesAfterScript = 120;     // to see what the last input led to
+
+std::filesystem::path run_data_dir(const GameOptions& o) {
+    return o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+}
 
 int run_headless(const GameOptions& o, const Content& content, std::ostream& out, std::ostream& err) {
     // Only a name on the build list names a file: the scene's, and its demo's.
@@ -37,7 +42,11 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     }
     if (!script_file.empty()) {
         std::vector<SourceProblem> problems;
-        script = read_input_script(script_file, problems);
+        // The names a script presses are checked against the bindings the run will use; their own
+        // problems are logged once the run starts.
+        Log unheard;
+        const InputBindings bindings = InputBindings::load(content.dir(), run_data_dir(o), unheard);
+        script = read_input_script(script_file, problems, &bindings);
         if (!script) {
             for (const SourceProblem& p : problems) err << p.text << "\n";
             return 2;
@@ -47,8 +56,7 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     World world(game_registry(), content, o.seed);
     world.log().set_sink([&](std::string_view line) { out << world.trace().stamp() << " log " << line << "\n"; });
     if (o.trace || !o.headless) world.trace().set_sink([&](std::string_view line) { out << line << "\n"; });
-    const std::filesystem::path data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
-    HeadlessServices services(world, data_dir, script ? *script : InputScript{});
+    HeadlessServices services(world, run_data_dir(o), script ? *script : InputScript{});
 
     std::vector<Watch> watches;
     for (const std::string& spec : o.watches) {
