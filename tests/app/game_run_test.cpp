@@ -3,6 +3,8 @@
 #include "support/test_world.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -143,6 +145,17 @@ TEST(GameRun, ABrokenSceneFailsWhateverTheFrameCount) {
     const Output o = game({"--headless", "--content", kContent, "--frames", "0", "--trace"});
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(o.out, "");
+}
+
+TEST(GameRun, AScriptCannotAskForARunPastTheFrameLimit) {
+    const std::string script = data_dir() + ".json";
+    std::filesystem::create_directories(std::filesystem::path(script).parent_path());
+    std::ofstream(script) << R"({ "events": [ { "frame": 1000000000000, "tap": "Escape" } ] })";
+    const Output o = game({"--headless", "--content", kContent, "--input", script});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_THAT(o.err, HasSubstr("runs past frame 1000000000"));
+    // Given a frame count, the same script runs.
+    EXPECT_EQ(game({"--headless", "--content", kContent, "--input", script, "--frames", "2"}).code, 0);
 }
 
 TEST(GameRun, ReportsBadContentScenesWatchesAndScripts) {

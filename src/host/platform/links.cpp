@@ -102,7 +102,7 @@ std::optional<std::string> Links::resolve(std::string_view key, Log& log) const 
         return std::nullopt;
     }
     if (!is_openable_address(it->second)) {
-        log.runtime("link " + quoted_text(it->first) + " (" + it->second +
+        log.runtime("link " + quoted_text(it->first) + " (" + quoted_text(it->second) +
                     ") is not an absolute https address with a host; nothing opened");
         return std::nullopt;
     }
