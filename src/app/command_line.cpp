@@ -1,6 +1,7 @@
 #include "app/command_line.hpp"
 
 #include "host/core/format.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "host/anim/anim_asset.hpp"
 
 #include "host/core/format.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
