@@ -1,16 +1,19 @@
 #include "app/command_line.hpp"
 
+#include "host/core/format.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace fieldops {
 
 namespace {
 
 // Ranges of the numeric options; the bounds keep a run's frame count from overflowing.
-bool frames_ok(double d) { return d >= 0; }
+bool frames_ok(double d) { return d >= 0 && d <= static_cast<double>(kMaxRunFrames); }
 bool seconds_ok(double d) { return d >= 0 && d <= 1e8; }
 bool step_ok(double d) { return d >= 1e-6 && d <= 1; }
 bool any_ok(double) { return true; }
@@ -46,8 +49,14 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
         {"--input", &GameOptions::input_script},
         {"--data-dir", &GameOptions::data_dir},
     };
+    // A flag given twice is a mistake in a script or a shell history, never a wish to override.
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a != "--watch" && a.starts_with('-') && !seen.insert(a).second) {
+            error = a + " is given twice";
+            return std::nullopt;
+        }
         auto value = [&]() -> const std::string* {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
@@ -60,7 +69,7 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
             const std::string* v = value();
             if (v == nullptr) return false;
             if (parse_number(*v, out) && ok(static_cast<double>(out))) return true;
-            error = a + " needs " + expected + ", not \"" + *v + "\"";
+            error = a + " needs " + expected + ", not " + quoted_text(*v);
             return false;
         };
         if (const auto* f =
@@ -72,6 +81,11 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
                    t != std::end(texts)) {
             const std::string* v = value();
             if (v == nullptr) return std::nullopt;
+            // An empty value would quietly mean the default: for --data-dir, the player's own data folder.
+            if (v->empty()) {
+                error = a + " needs a value, not \"\"";
+                return std::nullopt;
+            }
             o.*(t->second) = *v;
         } else if (a == "--watch") {
             const std::string* v = value();
@@ -79,7 +93,7 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
             o.watches.push_back(*v);
         } else if (a == "--frames") {
             long long n = 0;
-            if (!number(n, frames_ok, "a whole number of frames")) return std::nullopt;
+            if (!number(n, frames_ok, "a whole number of frames (up to 1e9)")) return std::nullopt;
             o.frames = n;
         } else if (a == "--seconds") {
             double seconds = 0;
@@ -90,12 +104,22 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
         } else if (a == "--seed") {
             if (!number(o.seed, any_ok, "a whole number")) return std::nullopt;
         } else {
-            error = "unknown option \"" + a + "\"";
+            error = "unknown option " + quoted_text(a);
             return std::nullopt;
         }
     }
     if (o.frames && o.seconds) {
         error = "give --frames or --seconds, not both";
+        return std::nullopt;
+    }
+    if (o.seconds && *o.seconds / o.dt > static_cast<double>(kMaxRunFrames)) {
+        error = "--seconds " + format_float3(*o.seconds) + " at --dt " + std::to_string(o.dt) + " is more than " +
+                std::to_string(kMaxRunFrames) + " frames";
+        return std::nullopt;
+    }
+    // Each is a whole run of its own; given together, one would be silently dropped.
+    if (o.list_components && o.list_scenes) {
+        error = "give --list-components or --list-scenes, not both";
         return std::nullopt;
     }
     return o;

@@ -27,6 +27,9 @@ struct GameOptions {
     std::vector<std::string> watches;
 };
 
+// Longest run a command line or an input script may ask for: about 190 days at the default step.
+inline constexpr long long kMaxRunFrames = 1'000'000'000;
+
 // Parses argv[1..]; on a bad command line returns nothing and sets error to one line for the user.
 std::optional<GameOptions> parse_game_options(const std::vector<std::string>& args, std::string& error);
 const char* game_usage();

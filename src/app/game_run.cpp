@@ -3,8 +3,10 @@
 #include "app/headless_services.hpp"
 #include "app/registration.hpp"
 #include "app/watch.hpp"
+#include "host/core/format.hpp"
 #include "host/core/scene_loader.hpp"
 #include "host/core/world.hpp"
+#include "host/input/input_bindings.hpp"
 #include "host/input/input_script.hpp"
 
 #include <cmath>
@@ -18,11 +20,15 @@ namespace {
 constexpr long long kDefaultHeadlessFrames = 600; // 10 s at the default step
 constexpr long long kFramesAfterScript = 120;     // to see what the last input led to
 
+std::filesystem::path run_data_dir(const GameOptions& o) {
+    return o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+}
+
 int run_headless(const GameOptions& o, const Content& content, std::ostream& out, std::ostream& err) {
     // Only a name on the build list names a file: the scene's, and its demo's.
     const std::string scene = o.scene.empty() ? content.build_list().front() : o.scene;
     if (content.build_index(scene) < 0) {
-        err << "fieldops: scene \"" << scene << "\" is not on the build list of " << content.dir().string()
+        err << "fieldops: scene " << quoted_text(scene) << " is not on the build list of " << content.dir().string()
             << " (see --list-scenes)\n";
         return 2;
     }
@@ -36,7 +42,11 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     }
     if (!script_file.empty()) {
         std::vector<SourceProblem> problems;
-        script = read_input_script(script_file, problems);
+        // The names a script presses are checked against the bindings the run will use; their own
+        // problems are logged once the run starts.
+        Log unheard;
+        const InputBindings bindings = InputBindings::load(content.dir(), run_data_dir(o), unheard);
+        script = read_input_script(script_file, problems, &bindings);
         if (!script) {
             for (const SourceProblem& p : problems) err << p.text << "\n";
             return 2;
@@ -46,8 +56,7 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     World world(game_registry(), content, o.seed);
     world.log().set_sink([&](std::string_view line) { out << world.trace().stamp() << " log " << line << "\n"; });
     if (o.trace || !o.headless) world.trace().set_sink([&](std::string_view line) { out << line << "\n"; });
-    const std::filesystem::path data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
-    HeadlessServices services(world, data_dir, script ? *script : InputScript{});
+    HeadlessServices services(world, run_data_dir(o), script ? *script : InputScript{});
 
     std::vector<Watch> watches;
     for (const std::string& spec : o.watches) {
@@ -69,12 +78,27 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
         frames = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
     } else if (script) {
         frames = script->last_frame(o.dt) + kFramesAfterScript;
+        if (frames > kMaxRunFrames) {
+            err << "fieldops: " << script_file << " runs past frame " << kMaxRunFrames
+                << " at this --dt; give --frames to cut it short\n";
+            return 2;
+        }
+    }
+    if (frames == 0) {
+        // No frame runs, so no frame loads the scene: load it here, so a broken one still fails.
+        const LoadResult result =
+            SceneLoader(world).load_file(content.scene_file(scene), scene, content.build_index(scene));
+        if (!result.scene) {
+            for (const SourceProblem& p : result.problems) world.log().runtime(p.text);
+            err << "fieldops: scene " << quoted_text(scene) << " could not be loaded\n";
+            return 1;
+        }
     }
 
     for (long long f = 0; f < frames; ++f) {
         world.step(o.dt);
         if (f == 0 && world.scene() == nullptr) {
-            err << "fieldops: scene \"" << scene << "\" could not be loaded\n";
+            err << "fieldops: scene " << quoted_text(scene) << " could not be loaded\n";
             return 1;
         }
         for (Watch& w : watches)
@@ -119,26 +143,39 @@ int run_game(const GameOptions& o, std::ostream& out, std::ostream& err) {
 }
 
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string content_dir;
+    constexpr const char* kCheckUsage = "usage: fieldops-check [--content DIR] FILE...\n";
+    auto usage_error = [&](const std::string& message) {
+        err << "fieldops-check: " << message << "\n" << kCheckUsage;
+        return 2;
+    };
+    std::optional<std::string> content_dir;
     std::vector<std::string> files;
+    bool options_done = false; // after "--" every argument is a file, even one starting with '-'
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--content" && i + 1 < args.size()) {
+        const std::string& a = args[i];
+        if (options_done || !a.starts_with('-')) {
+            files.push_back(a);
+        } else if (a == "--") {
+            options_done = true;
+        } else if (a == "--content") {
+            if (content_dir) return usage_error("--content is given twice");
+            if (i + 1 >= args.size() || args[i + 1].empty()) return usage_error("--content needs a content folder");
             content_dir = args[++i];
-        } else if (args[i] == "--help" || args[i] == "-h") {
-            out << "usage: fieldops-check [--content DIR] FILE...\n";
+        } else if (a == "--help" || a == "-h") {
+            out << kCheckUsage;
             return 0;
         } else {
-            files.push_back(args[i]);
+            return usage_error("unknown option " + quoted_text(a));
         }
     }
     if (files.empty()) {
-        err << "usage: fieldops-check [--content DIR] FILE...\n";
+        err << kCheckUsage;
         return 2;
     }
     int invalid = 0;
     for (const std::string& file : files) {
         // Prefabs and assets resolve in the file's content folder: DIR/scenes/NAME.json belongs to DIR.
-        std::filesystem::path dir = content_dir;
+        std::filesystem::path dir = content_dir.value_or("");
         if (dir.empty()) {
             const std::filesystem::path parent = std::filesystem::path(file).parent_path();
             dir = parent.filename() == "scenes" ? parent.parent_path() : parent;

@@ -1,5 +1,6 @@
 #include "app/watch.hpp"
 
+#include "host/core/format.hpp"
 #include "host/core/world.hpp"
 
 namespace fieldops {
@@ -12,11 +13,11 @@ std::optional<Watch> Watch::parse(const std::string& spec, const World& world, s
         w.field_ = spec.substr(colons + 2);
         const ClassDesc* desc = world.registry().find(w.type_);
         if (desc == nullptr) {
-            error = "--watch " + spec + ": no component class \"" + w.type_ + "\"";
+            error = "--watch " + spec + ": no component class " + quoted_text(w.type_);
             return std::nullopt;
         }
         if (desc->class_value(w.field_) == nullptr) {
-            error = "--watch " + spec + ": " + w.type_ + " has no class-wide value \"" + w.field_ + "\"";
+            error = "--watch " + spec + ": " + w.type_ + " has no class-wide value " + quoted_text(w.field_);
             return std::nullopt;
         }
         return w;
@@ -40,11 +41,11 @@ std::optional<Watch> Watch::parse(const std::string& spec, const World& world, s
     }
     const ClassDesc* desc = world.registry().find(w.type_);
     if (desc == nullptr) {
-        error = "--watch " + spec + ": no component class \"" + w.type_ + "\"";
+        error = "--watch " + spec + ": no component class " + quoted_text(w.type_);
         return std::nullopt;
     }
     if (desc->field(w.field_) == nullptr) {
-        error = "--watch " + spec + ": " + w.type_ + " has no field \"" + w.field_ + "\"";
+        error = "--watch " + spec + ": " + w.type_ + " has no field " + quoted_text(w.field_);
         return std::nullopt;
     }
     return w;

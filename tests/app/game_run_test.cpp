@@ -3,6 +3,8 @@
 #include "support/test_world.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -60,16 +62,35 @@ TEST(GameOptions, RejectsBadCommandLines) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"--frames"}, "--frames needs"},     {{"--frames", "ten"}, "whole number"},
-        {{"--frames", "-1"}, "whole number"}, {{"--seconds", "1", "--frames", "2"}, "not both"},
-        {{"--dt", "0"}, "time step"},         {{"--dt", "nan"}, "time step"},
-        {{"--seed", "x"}, "--seed"},          {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--frames"}, "--frames needs"},
+        {{"--frames", "ten"}, "whole number"},
+        {{"--frames", "-1"}, "whole number"},
+        {{"--seconds", "1", "--frames", "2"}, "not both"},
+        {{"--dt", "0"}, "time step"},
+        {{"--dt", "nan"}, "time step"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--bogus\nfake.json:1:1: ok"}, "unknown option \"--bogus\\nfake.json:1:1: ok\""},
+        {{"--frames", "1000000001"}, "up to 1e9"},
+        {{"--seconds", "1e8", "--dt", "1e-6"}, "more than 1000000000 frames"},
+        {{"--scene", "a", "--scene", "b"}, "--scene is given twice"},
+        {{"--trace", "--trace"}, "--trace is given twice"},
+        {{"--list-scenes", "--list-components"}, "not both"},
+        {{"--data-dir", ""}, "--data-dir needs a value"},
+        {{"--content", ""}, "--content needs a value"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(parse_game_options(c.args, error)) << c.args.front();
         EXPECT_THAT(error, HasSubstr(c.message)) << c.args.front();
     }
+}
+
+TEST(GameOptions, AcceptsTheLongestRunAndRepeatedWatches) {
+    std::string error;
+    EXPECT_TRUE(parse_game_options({"--frames", std::to_string(kMaxRunFrames)}, error)) << error;
+    EXPECT_TRUE(parse_game_options({"--seconds", "1e8", "--dt", "0.1"}, error)) << error;
+    EXPECT_TRUE(parse_game_options({"--watch", "a/B.c", "--watch", "d/E.f"}, error)) << error;
 }
 
 TEST(GameOptions, ReadsEveryOption) {
@@ -110,6 +131,31 @@ TEST(GameRun, WithoutTraceOnlyLogLinesArePrinted) {
     EXPECT_THAT(o.out, HasSubstr("bad.json:2:"));
     EXPECT_THAT(o.out, HasSubstr("duplicate id \"a\""));
     EXPECT_THAT(o.out, ::testing::Not(HasSubstr("scene bad 1")));
+}
+
+TEST(GameRun, ABrokenSceneFailsWhateverTheFrameCount) {
+    for (const char* frames : {"0", "1"}) {
+        SCOPED_TRACE(frames);
+        const Output o = game({"--headless", "--content", kContent, "--scene", "bad", "--frames", frames});
+        EXPECT_EQ(o.code, 1);
+        EXPECT_THAT(o.out, HasSubstr("duplicate id \"a\""));
+        EXPECT_THAT(o.err, HasSubstr("scene \"bad\" could not be loaded"));
+    }
+    // A scene that loads runs no frame at all.
+    const Output o = game({"--headless", "--content", kContent, "--frames", "0", "--trace"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+}
+
+TEST(GameRun, AScriptCannotAskForARunPastTheFrameLimit) {
+    const std::string script = data_dir() + ".json";
+    std::filesystem::create_directories(std::filesystem::path(script).parent_path());
+    std::ofstream(script) << R"({ "events": [ { "frame": 1000000000000, "tap": "Escape" } ] })";
+    const Output o = game({"--headless", "--content", kContent, "--input", script});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_THAT(o.err, HasSubstr("runs past frame 1000000000"));
+    // Given a frame count, the same script runs.
+    EXPECT_EQ(game({"--headless", "--content", kContent, "--input", script, "--frames", "2"}).code, 0);
 }
 
 TEST(GameRun, ReportsBadContentScenesWatchesAndScripts) {
@@ -172,6 +218,34 @@ TEST(CheckTool, ListsEveryProblemAndFails) {
     EXPECT_THAT(out.str(), HasSubstr("bad.json:3:13: object \"a\": duplicate id \"a\""));
     EXPECT_THAT(out.str(), ::testing::Not(HasSubstr("start.json")));
     EXPECT_THAT(err.str(), HasSubstr("1 of 2 files invalid"));
+}
+
+TEST(CheckTool, RefusesBadCommandLines) {
+    const std::string start = kContent + "/scenes/start.json";
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{}, "usage: fieldops-check"},
+        {{"--strict", start}, "unknown option \"--strict\""},
+        {{"-x", start}, "unknown option \"-x\""},
+        {{start, "--content"}, "--content needs a content folder"},
+        {{"--content", "", start}, "--content needs a content folder"},
+        {{"--content", kContent, "--content", kContent, start}, "--content is given twice"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(run_check(c.args, out, err), 2) << c.err;
+        EXPECT_THAT(err.str(), HasSubstr(c.err));
+        EXPECT_THAT(err.str(), HasSubstr("usage: fieldops-check"));
+        EXPECT_EQ(out.str(), "") << c.err; // nothing was taken for a file and checked
+    }
+}
+
+TEST(CheckTool, ADoubleDashEndsTheOptions) {
+    std::ostringstream out, err;
+    EXPECT_EQ(run_check({"--content", kContent, "--", "--not-a-file.json"}, out, err), 1);
+    EXPECT_THAT(out.str(), HasSubstr("--not-a-file.json"));
 }
 
 TEST(CheckTool, ValidFilesPass) {

@@ -1,5 +1,7 @@
 #include "host/anim/anim_asset.hpp"
 
+#include "host/core/format.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -212,18 +214,18 @@ void read_condition(AssetReader& r, const Json& v, const std::string& pointer, c
     const std::string& name = v[0].get_ref<const std::string&>();
     const int index = c.param_index(name);
     if (index < 0) {
-        r.problem(AssetReader::child(pointer, 0), "no parameter \"" + name + "\"");
+        r.problem(AssetReader::child(pointer, 0), "no parameter " + quoted_text(name));
         return;
     }
     out.param = static_cast<std::size_t>(index);
     const ParamKind kind = c.params[out.param].kind;
     if (v.size() == 1) {
-        if (kind == ParamKind::Int) r.problem(pointer, "int parameter \"" + name + "\" needs a comparison");
+        if (kind == ParamKind::Int) r.problem(pointer, "int parameter " + quoted_text(name) + " needs a comparison");
         out.op = Compare::IsSet;
         return;
     }
     if (kind == ParamKind::Trigger || v.size() != 3) {
-        r.problem(pointer, kind == ParamKind::Trigger ? "trigger \"" + name + "\" takes no comparison"
+        r.problem(pointer, kind == ParamKind::Trigger ? "trigger " + quoted_text(name) + " takes no comparison"
                                                       : "a comparison is [\"parameter\", \"==\", value]");
         return;
     }
@@ -240,14 +242,15 @@ void read_condition(AssetReader& r, const Json& v, const std::string& pointer, c
     const std::string value_at = AssetReader::child(pointer, 2);
     if (kind == ParamKind::Bool) {
         if (out.op == Compare::Less || out.op == Compare::Greater)
-            r.problem(op_at, "bool \"" + name + "\" compares only with \"==\" or \"!=\"");
+            r.problem(op_at, "bool " + quoted_text(name) + " compares only with \"==\" or \"!=\"");
         if (!value.is_boolean())
-            r.problem(value_at, "bool \"" + name + "\" compares with true or false, got " + describe_json(value));
+            r.problem(value_at,
+                      "bool " + quoted_text(name) + " compares with true or false, got " + describe_json(value));
         else out.value = value.get<bool>() ? 1 : 0;
         return;
     }
     if (!value.is_number_integer())
-        r.problem(value_at, "int \"" + name + "\" compares with an integer, got " + describe_json(value));
+        r.problem(value_at, "int " + quoted_text(name) + " compares with an integer, got " + describe_json(value));
     else out.value = value.get<std::int32_t>();
 }
 
@@ -268,7 +271,7 @@ void read_layer(AssetReader& r, const Json& v, const std::string& pointer, const
             Motion m;
             if (!r.object(s, at, "a state", {"name", "length", "loop", "tracks", "events"})) continue;
             if (r.string(s, at, "name", m.name) && state_index(layer, m.name) >= 0)
-                r.problem(AssetReader::child(at, "name"), "a second state named \"" + m.name + "\"");
+                r.problem(AssetReader::child(at, "name"), "a second state named " + quoted_text(m.name));
             r.motion_body(s, at, m);
             layer.states.push_back(std::move(m));
         }
@@ -285,11 +288,12 @@ void read_layer(AssetReader& r, const Json& v, const std::string& pointer, const
         std::string to;
         if (r.string(t, at, "from", from) && from != "*") {
             out.from = state_index(layer, from);
-            if (out.from < 0) r.problem(AssetReader::child(at, "from"), "no state \"" + from + "\" in this layer");
+            if (out.from < 0)
+                r.problem(AssetReader::child(at, "from"), "no state " + quoted_text(from) + " in this layer");
         }
         if (r.string(t, at, "to", to)) {
             out.to = state_index(layer, to);
-            if (out.to < 0) r.problem(AssetReader::child(at, "to"), "no state \"" + to + "\" in this layer");
+            if (out.to < 0) r.problem(AssetReader::child(at, "to"), "no state " + quoted_text(to) + " in this layer");
         }
         if (const Json* when = r.list(t, at, "when", false)) {
             const std::string when_at = AssetReader::child(at, "when");

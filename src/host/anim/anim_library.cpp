@@ -1,6 +1,7 @@
 #include "host/anim/anim_library.hpp"
 
 #include "host/core/content.hpp"
+#include "host/core/format.hpp"
 #include "host/core/log.hpp"
 #include "host/core/world.hpp"
 
@@ -15,7 +16,7 @@ const A* AnimLibrary::find(std::map<std::string, std::optional<A>, std::less<>>&
     if (const auto it = cache.find(name); it != cache.end()) return it->second ? &*it->second : nullptr;
     std::optional<A>& slot = cache[std::string(name)];
     if (!Content::safe_name(name)) {
-        log.runtime("no anim named \"" + std::string(name) + "\" under content/anims");
+        log.runtime("no anim named " + quoted_text(name) + " under content/anims");
         return nullptr;
     }
     std::vector<SourceProblem> problems;

@@ -1,6 +1,7 @@
 #include "host/anim/clip_player.hpp"
 
 #include "host/anim/anim_library.hpp"
+#include "host/core/format.hpp"
 #include "host/core/world.hpp"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ void ClipPlayer::on_start() {
 const Motion* ClipPlayer::find(std::string_view name) const {
     for (const Motion* clip : loaded_)
         if (clip->name == name) return clip;
-    report_once("no clip \"" + std::string(name) + "\"");
+    report_once("no clip " + quoted_text(name));
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "host/anim/state_machine.hpp"
 
 #include "host/anim/anim_library.hpp"
+#include "host/core/format.hpp"
 #include "host/core/world.hpp"
 
 #include <algorithm>
@@ -67,8 +68,8 @@ std::int32_t* StateMachine::slot(std::string_view name, ParamKind kind) const {
     const int index = asset_->param_index(name);
     if (index >= 0 && asset_->params[static_cast<std::size_t>(index)].kind == kind)
         return &values_[static_cast<std::size_t>(index)];
-    report_once(std::string("no ") + param_kind_name(kind) + " parameter \"" + std::string(name) +
-                "\" in anim:" + controller.name);
+    report_once(std::string("no ") + param_kind_name(kind) + " parameter " + quoted_text(name) +
+                " in anim:" + controller.name);
     return nullptr;
 }
 

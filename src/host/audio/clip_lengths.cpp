@@ -2,6 +2,7 @@
 
 #include "host/audio/wav_info.hpp"
 #include "host/core/content.hpp"
+#include "host/core/format.hpp"
 #include "host/core/log.hpp"
 
 namespace fieldops {
@@ -11,7 +12,7 @@ float ClipLengths::length(const SoundRef& clip) {
     if (const auto it = known_.find(clip.name); it != known_.end()) return it->second;
     float seconds = 0.0f;
     if (!Content::safe_name(clip.name)) {
-        log_->runtime("sound \"" + clip.name + "\": not a clip name");
+        log_->runtime("sound " + quoted_text(clip.name) + ": not a clip name");
     } else {
         const std::filesystem::path file = dir_ / (clip.name + ".wav");
         std::string error;

@@ -1,5 +1,6 @@
 #include "host/core/content.hpp"
 
+#include "host/core/format.hpp"
 #include "host/core/json_source.hpp"
 
 #include <algorithm>
@@ -31,10 +32,12 @@ std::optional<Content> Content::open(const std::filesystem::path& dir, std::stri
         const std::string pointer = "/scenes/" + std::to_string(i);
         if (!n.is_string()) return fail("expected a scene name, got " + describe_json(n), pointer);
         if (!safe_name(n.get<std::string>()))
-            return fail("scene name \"" + n.get<std::string>() + "\" may hold only letters, digits, space, _, - and .",
+            return fail("scene name " + quoted_text(n.get_ref<const std::string&>()) +
+                            " may hold only letters, digits, space, _, - and .",
                         pointer);
         if (std::find(names.begin(), names.end(), n.get<std::string>()) != names.end())
-            return fail("scene \"" + n.get<std::string>() + "\" is on the build list twice", pointer);
+            return fail("scene " + quoted_text(n.get_ref<const std::string&>()) + " is on the build list twice",
+                        pointer);
         names.push_back(n.get<std::string>());
     }
     return Content(dir, std::move(names));

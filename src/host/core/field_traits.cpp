@@ -40,9 +40,7 @@ std::string describe_json(const Json& value) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
     case Json::value_t::string: {
-        std::string s = value.get<std::string>();
-        if (s.size() > 40) s.replace(37, std::string::npos, "...");
-        return "\"" + s + "\"";
+        return quoted_text(value.get_ref<const std::string&>());
     }
     case Json::value_t::array: return "a list";
     case Json::value_t::object: return "an object";
@@ -216,12 +214,12 @@ void read_asset_name(AssetKind kind, std::string& out, const JsonAt& at, LoadCon
         return;
     }
     if (!at.value.is_string() || at.value.get<std::string>().rfind(prefix, 0) != 0) {
-        ctx.problem(at, "expected \"" + prefix + "name\", got " + describe_json(at.value));
+        ctx.problem(at, "expected " + quoted_text(prefix + "name") + ", got " + describe_json(at.value));
         return;
     }
     std::string name = at.value.get<std::string>().substr(prefix.size());
     if (!ctx.asset_exists(kind, name)) {
-        ctx.problem(at, std::string("no ") + asset_prefix(kind) + " named \"" + name + "\" under content/" +
+        ctx.problem(at, std::string("no ") + asset_prefix(kind) + " named " + quoted_text(name) + " under content/" +
                             asset_folder(kind));
         return;
     }

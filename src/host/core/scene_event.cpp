@@ -1,6 +1,7 @@
 #include "host/core/scene_event.hpp"
 
 #include "host/core/component.hpp"
+#include "host/core/format.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
 
@@ -81,7 +82,8 @@ void FieldTraits<SceneEvent>::read(SceneEvent& out, const JsonAt& at, LoadContex
         bool ok = true;
         for (const auto& [key, value] : entry.value.items()) {
             if (key != "call" && key != "method" && key != "arg") {
-                ctx.problem(entry.child(key), "unknown key \"" + key + "\" in a call (expected call, method, arg)");
+                ctx.problem(entry.child(key),
+                            "unknown key " + quoted_text(key) + " in a call (expected call, method, arg)");
                 ok = false;
             }
         }
@@ -105,7 +107,7 @@ void FieldTraits<SceneEvent>::read(SceneEvent& out, const JsonAt& at, LoadContex
         if (op == nullptr) {
             std::string known;
             for (const auto& o : target->class_desc().ops()) known += (known.empty() ? "" : ", ") + o->name();
-            ctx.problem(method, target->class_name() + " has no operation \"" + name + "\"" +
+            ctx.problem(method, target->class_name() + " has no operation " + quoted_text(name) +
                                     (known.empty() ? std::string(" (it has none)") : " (it has " + known + ")"));
             continue;
         }

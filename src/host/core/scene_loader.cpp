@@ -1,5 +1,6 @@
 #include "host/core/scene_loader.hpp"
 
+#include "host/core/format.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/world.hpp"
 
@@ -86,11 +87,11 @@ public:
         SceneObject* o = lookup(at, text.substr(1, slash - 1));
         if (o == nullptr) return nullptr;
         if (world_.registry().find(type_out) == nullptr) {
-            problem(at, "no component type \"" + type_out + "\"");
+            problem(at, "no component type " + quoted_text(type_out));
             return nullptr;
         }
         Component* c = o->component_named(type_out);
-        if (c == nullptr) problem(at, "object \"" + text.substr(1, slash - 1) + "\" has no " + type_out);
+        if (c == nullptr) problem(at, "object " + quoted_text(text.substr(1, slash - 1)) + " has no " + type_out);
         return c;
     }
 
@@ -142,10 +143,10 @@ public:
         } else if (id.find('/') != std::string::npos) {
             problem(entry.child(v.contains("id") ? "id" : "name"), "an id cannot hold '/': " + describe_json(id));
         }
-        set_subject("object \"" + id + "\"");
+        set_subject("object " + quoted_text(id));
         for (const auto& [key, value] : v.items()) {
             if (!kObjectKeys.contains(key)) {
-                report(entry.child(key).pointer, "unknown key \"" + key + "\" on an object", true);
+                report(entry.child(key).pointer, "unknown key " + quoted_text(key) + " on an object", true);
             } else if (key == "parent" && !top_level) {
                 report(entry.child(key).pointer, "\"parent\" is only for top-level objects; nest it under children",
                        true);
@@ -166,7 +167,7 @@ public:
             prefab_scope->source = prefab;
             object = build_entry(JsonAt{prefab->root(), ""}, parent, *prefab_scope, kind.prefab_root());
             set_scope(&scope);
-            set_subject("object \"" + id + "\"");
+            set_subject("object " + quoted_text(id));
             if (object == nullptr) return nullptr;
             if (v.contains("name") || v.contains("id")) object->set_name(name);
         } else {
@@ -176,7 +177,7 @@ public:
         if (!v.contains("id") && !v.contains("name")) {
             // reported above; nothing can refer to it
         } else if (scope.ids.contains(id)) {
-            report(entry.child(v.contains("id") ? "id" : "name").pointer, "duplicate id \"" + id + "\"", false);
+            report(entry.child(v.contains("id") ? "id" : "name").pointer, "duplicate id " + quoted_text(id), false);
         } else {
             scope.ids.emplace(id, object);
         }
@@ -216,7 +217,7 @@ public:
     void resolve_parents() {
         for (const Parenting& p : parents_) {
             set_scope(p.scope);
-            set_subject("object \"" + p.id + "\" parent");
+            set_subject("object " + quoted_text(p.id) + " parent");
             // "an id": written plain or as a reference "@id"
             const bool plain = p.at.value.is_string() && !p.at.value.get_ref<const std::string&>().starts_with('@');
             SceneObject* parent = plain ? lookup(p.at, p.at.value.get<std::string>()) : object(p.at);
@@ -237,12 +238,12 @@ public:
             const ClassDesc& desc = w.component->class_desc();
             for (const auto& [key, value] : w.entry.value.items()) {
                 if (key == "type") continue;
-                set_subject("object \"" + w.object_id + "\" " + desc.name() + "." + key);
+                set_subject("object " + quoted_text(w.object_id) + " " + desc.name() + "." + key);
                 const FieldInfo* field = desc.field(key);
                 if (field == nullptr) {
-                    set_subject("object \"" + w.object_id + "\"");
-                    report(w.entry.child(key).pointer, desc.name() + " has no field \"" + key + "\"" + field_list(desc),
-                           true);
+                    set_subject("object " + quoted_text(w.object_id));
+                    report(w.entry.child(key).pointer,
+                           desc.name() + " has no field " + quoted_text(key) + field_list(desc), true);
                     continue;
                 }
                 field->read(*w.component, w.entry.child(key), *this);
@@ -327,7 +328,7 @@ private:
         const std::string type = entry.value["type"].get<std::string>();
         const ClassDesc* desc = world_.registry().find(type);
         if (desc == nullptr) {
-            problem(entry.child("type"), "unknown component type \"" + type + "\"");
+            problem(entry.child("type"), "unknown component type " + quoted_text(type));
             return;
         }
         // An entry of a prefab instance overrides the prefab's first unclaimed component of its type.
@@ -353,7 +354,7 @@ private:
         const auto file = world_.content().prefab_file(name);
         std::error_code ec;
         if (!std::filesystem::exists(file, ec)) { // every use is a problem of its own
-            problem(at, "no prefab named \"" + name + "\" under content/prefabs");
+            problem(at, "no prefab named " + quoted_text(name) + " under content/prefabs");
             return nullptr;
         }
         if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.get();
@@ -398,7 +399,7 @@ private:
     SceneObject* lookup(const JsonAt& at, const std::string& id) {
         const auto it = scope_->ids.find(id);
         if (it == scope_->ids.end()) {
-            problem(at, "no object with id \"" + id + "\" in this file");
+            problem(at, "no object with id " + quoted_text(id) + " in this file");
             return nullptr;
         }
         return it->second;
@@ -475,8 +476,8 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
     }
     for (const auto& [key, value] : root.items())
         if (key != "objects" && key != "settings")
-            ctx.report(top.child(key).pointer, "unknown key \"" + key + "\" in a scene (expected objects, settings)",
-                       true);
+            ctx.report(top.child(key).pointer,
+                       "unknown key " + quoted_text(key) + " in a scene (expected objects, settings)", true);
     if (root.contains("settings")) {
         if (root["settings"].is_object()) {
             scene->set_settings(root["settings"]);
@@ -503,7 +504,7 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
         int depth = 0;
         for (const Transform* t = &o.transform(); t != nullptr && depth <= kMaxDepth; t = t->parent()) ++depth;
         if (depth > kMaxDepth) {
-            ctx.problem(top, "object \"" + o.name() + "\" sits deeper than " + std::to_string(kMaxDepth) +
+            ctx.problem(top, "object " + quoted_text(o.name()) + " sits deeper than " + std::to_string(kMaxDepth) +
                                  " levels of children");
             break;
         }

@@ -214,7 +214,7 @@ void World::deliver_trigger(const TriggerEvent& e) {
 bool World::load_scene(std::string_view name) {
     const int index = content_.build_index(name);
     if (index < 0) {
-        log_.runtime("cannot load scene \"" + std::string(name) + "\": it is not on the build list");
+        log_.runtime("cannot load scene " + quoted_text(name) + ": it is not on the build list");
         return false;
     }
     pending_load_ = index;
@@ -250,7 +250,7 @@ void World::apply_pending_load() {
     }
     if (!result.scene) {
         for (const SourceProblem& p : result.problems) log_.runtime(p.text);
-        log_.runtime("scene \"" + name + "\" not loaded: " + std::to_string(result.problems.size()) +
+        log_.runtime("scene " + quoted_text(name) + " not loaded: " + std::to_string(result.problems.size()) +
                      (result.problems.size() == 1 ? " problem" : " problems"));
         return;
     }
@@ -552,7 +552,7 @@ SceneObject* World::prefab(std::string_view name) {
     try {
         t = SceneLoader(*this).load_template(*scene_, std::string(name), problems);
     } catch (const std::exception& e) {
-        problems.emplace_back("prefab \"" + std::string(name) + "\": " + e.what());
+        problems.emplace_back("prefab " + quoted_text(name) + ": " + e.what());
     }
     for (const SourceProblem& p : problems) log_.runtime(p.text);
     return t;
@@ -677,7 +677,7 @@ bool World::send_message(SceneObject& target, std::string_view name, const Arg& 
         }
     }
     if (!received && require_receiver)
-        log_.runtime("message " + std::string(name) + " to " + target.path() + " has no receiver");
+        log_.runtime("message " + quoted_text(name) + " to " + target.path() + " has no receiver");
     return received;
 }
 
@@ -685,7 +685,7 @@ bool World::send_message_upwards(SceneObject& target, std::string_view name, con
     bool received = false;
     for (SceneObject* o = &target; o != nullptr; o = o->parent()) received = send_message(*o, name, arg) || received;
     if (!received && require_receiver)
-        log_.runtime("message " + std::string(name) + " to " + target.path() + " and its parents has no receiver");
+        log_.runtime("message " + quoted_text(name) + " to " + target.path() + " and its parents has no receiver");
     return received;
 }
 

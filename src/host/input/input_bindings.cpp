@@ -1,5 +1,6 @@
 #include "host/input/input_bindings.hpp"
 
+#include "host/core/format.hpp"
 #include "host/core/json_source.hpp"
 #include "host/core/log.hpp"
 
@@ -72,7 +73,8 @@ bool InputBindings::merge_file(const std::filesystem::path& file, std::vector<So
     for (const auto& [section, body] : root.items()) {
         const std::string sp = "/" + JsonSource::escape_pointer_token(section);
         if (section != "buttons" && section != "axes") {
-            problems.push_back({src->where_key(sp) + ": unknown section \"" + section + "\" (expected buttons, axes)"});
+            problems.push_back(
+                {src->where_key(sp) + ": unknown section " + quoted_text(section) + " (expected buttons, axes)"});
             continue;
         }
         if (!body.is_object()) {
@@ -98,7 +100,7 @@ bool InputBindings::merge_file(const std::filesystem::path& file, std::vector<So
                 else if (side == "negative") read_keys(list, kp, keys.negative);
                 else
                     problems.push_back(
-                        {src->where_key(kp) + ": unknown key \"" + side + "\" (expected positive, negative)"});
+                        {src->where_key(kp) + ": unknown key " + quoted_text(side) + " (expected positive, negative)"});
             }
             next.bind_axis(name, std::move(keys));
         }

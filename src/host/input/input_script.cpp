@@ -1,7 +1,13 @@
 #include "host/input/input_script.hpp"
 
+#include "host/core/format.hpp"
 #include "host/core/json_source.hpp"
+#include "host/input/input_bindings.hpp"
+#include "host/input/input_layer.hpp"
+#include "host/input/key.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fieldops {
@@ -15,7 +21,28 @@ long long InputScript::last_frame(double dt) const {
     return last;
 }
 
-std::optional<InputScript> read_input_script(const std::string& file, std::vector<SourceProblem>& problems) {
+namespace {
+
+bool usable_value(const Json& v) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::abs(d) <= kMaxScriptValue;
+}
+
+bool known_button(const InputBindings& b, const std::string& name) {
+    return key_from_name(name) || b.button(name) != nullptr;
+}
+
+bool known_axis(const InputBindings& b, const std::string& name) {
+    static constexpr std::array kRuntimeAxes = {axes::kMouseX, axes::kMouseY,  axes::kMouseScrollWheel, axes::kMoveX,
+                                                axes::kMoveZ,  axes::kLookYaw, axes::kLookPitch};
+    return b.axis(name) != nullptr || std::find(kRuntimeAxes.begin(), kRuntimeAxes.end(), name) != kRuntimeAxes.end();
+}
+
+} // namespace
+
+std::optional<InputScript> read_input_script(const std::string& file, std::vector<SourceProblem>& problems,
+                                             const InputBindings* bindings) {
     std::optional<JsonSource> src = JsonSource::read_file(file, problems);
     if (!src) return std::nullopt;
     const std::size_t before = problems.size();
@@ -59,26 +86,38 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
             if (key == "press" || key == "release" || key == "tap" || key == "click" || key == "axis" ||
                 key == "slider") {
                 if (!value.is_string() || value.get<std::string>().empty()) {
-                    problem(kp, "\"" + key + "\" names a button, key, axis or widget, got " + describe_json(value));
+                    problem(kp, quoted_text(key) + " names a button, key, axis or widget, got " + describe_json(value));
                     continue;
                 }
                 ev.name = value.get<std::string>();
+                if (bindings != nullptr) {
+                    const bool pressed = key == "press" || key == "release" || key == "tap";
+                    if (pressed && !known_button(*bindings, ev.name)) {
+                        problem(kp, "no button or key named " + quoted_text(ev.name));
+                        continue;
+                    }
+                    if (key == "axis" && !known_axis(*bindings, ev.name)) {
+                        problem(kp, "no axis named " + quoted_text(ev.name));
+                        continue;
+                    }
+                }
                 if (key == "axis" || key == "slider") {
-                    if (!e.contains("value") || !e["value"].is_number()) {
-                        problem(kp, "\"" + key + "\" needs a numeric \"value\"");
+                    if (!e.contains("value") || !usable_value(e["value"])) {
+                        problem(e.contains("value") ? at + "/value" : kp,
+                                quoted_text(key) + " needs a numeric \"value\" (-1e6 to 1e6)");
                         continue;
                     }
                     ev.values = {e["value"].get<float>()};
                 }
             } else if (key == "move" || key == "look") {
-                if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
-                    problem(kp, "\"" + key + "\" needs two numbers, got " + describe_json(value));
+                if (!value.is_array() || value.size() != 2 || !usable_value(value[0]) || !usable_value(value[1])) {
+                    problem(kp, quoted_text(key) + " needs two numbers (-1e6 to 1e6), got " + describe_json(value));
                     continue;
                 }
                 ev.values = {value[0].get<float>(), value[1].get<float>()};
             } else {
-                key_problem(kp, "unknown input \"" + key +
-                                    "\" (expected press, release, tap, axis, click, slider, move or look)");
+                key_problem(kp, "unknown input " + quoted_text(key) +
+                                    " (expected press, release, tap, axis, click, slider, move or look)");
             }
         }
         if (actions != 1) problem(at, "an event has exactly one input, it has " + std::to_string(actions));

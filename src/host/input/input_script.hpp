@@ -7,6 +7,11 @@
 namespace fieldops {
 
 struct SourceProblem;
+class InputBindings;
+
+// Largest axis, slider, move or look value a script may give: far past any stick, mouse or slider, and
+// small enough that a sum of them over a long run stays finite in float.
+inline constexpr double kMaxScriptValue = 1e6;
 
 // One timed input of a headless run: at a frame (or a real time), one action.
 struct InputEvent {
@@ -23,7 +28,10 @@ struct InputScript {
     long long last_frame(double dt) const;
 };
 
-// Reads `{ "events": [ ... ] }`; every problem is reported as file:line:col: message.
-std::optional<InputScript> read_input_script(const std::string& file, std::vector<SourceProblem>& problems);
+// Reads `{ "events": [ ... ] }`; every problem is reported as file:line:col: message. With `bindings`, a
+// pressed name that is neither a key nor a bound button, and an axis neither bound nor fed by the runtime,
+// are problems too.
+std::optional<InputScript> read_input_script(const std::string& file, std::vector<SourceProblem>& problems,
+                                             const InputBindings* bindings = nullptr);
 
 } // namespace fieldops

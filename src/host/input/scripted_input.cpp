@@ -1,5 +1,7 @@
 #include "host/input/scripted_input.hpp"
 
+#include "host/core/format.hpp"
+#include "host/core/log.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
 #include "host/ui/push_button.hpp"
@@ -73,12 +75,16 @@ void ScriptedInput::apply(const InputEvent& e) {
     } else if (e.action == "look" && e.values.size() == 2) {
         axes_[std::string(axes::kLookYaw)] = e.values[0];
         axes_[std::string(axes::kLookPitch)] = e.values[1];
-    } else if (e.action == "click") {
-        if (SceneObject* o = world_->find_path(e.name))
+    } else if (e.action == "click" || e.action == "slider") {
+        // A path the scene does not have is most likely a typo in the script: say so once, when it is due.
+        SceneObject* o = world_->find_path(e.name);
+        if (o == nullptr) {
+            world_->log().runtime("input script: no object " + quoted_text(e.name) + " to " + e.action);
+        } else if (e.action == "click") {
             if (auto* button = o->get_component<PushButton>()) button->click();
-    } else if (e.action == "slider") {
-        if (SceneObject* o = world_->find_path(e.name))
-            if (auto* slider = o->get_component<Slider>()) slider->drag_to(value);
+        } else if (auto* slider = o->get_component<Slider>()) {
+            slider->drag_to(value);
+        }
     }
 }
 

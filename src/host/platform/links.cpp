@@ -1,5 +1,6 @@
 #include "host/platform/links.hpp"
 
+#include "host/core/format.hpp"
 #include "host/core/json_source.hpp"
 #include "host/core/log.hpp"
 
@@ -85,7 +86,7 @@ Links Links::load(const std::filesystem::path& config_file, Log& log) {
     for (const auto& [key, value] : it->items()) {
         const std::string pointer = "/links/" + JsonSource::escape_pointer_token(key);
         if (!value.is_string()) {
-            log.runtime(source->where(pointer) + ": link \"" + key + "\" expected an address, got " +
+            log.runtime(source->where(pointer) + ": link " + quoted_text(key) + " expected an address, got " +
                         describe_json(value));
             continue;
         }
@@ -97,11 +98,11 @@ Links Links::load(const std::filesystem::path& config_file, Log& log) {
 std::optional<std::string> Links::resolve(std::string_view key, Log& log) const {
     const auto it = addresses_.find(key);
     if (it == addresses_.end()) {
-        log.runtime("no link named \"" + std::string(key) + "\" in config.json; nothing opened");
+        log.runtime("no link named " + quoted_text(key) + " in config.json; nothing opened");
         return std::nullopt;
     }
     if (!is_openable_address(it->second)) {
-        log.runtime("link \"" + it->first + "\" (" + it->second +
+        log.runtime("link " + quoted_text(it->first) + " (" + quoted_text(it->second) +
                     ") is not an absolute https address with a host; nothing opened");
         return std::nullopt;
     }

@@ -280,7 +280,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::load(sqlite3* db) {
         if (rc != SQLITE_ROW) return failed(rc, "integrity check");
         const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
         if (!verdict || std::string_view(verdict) != "ok")
-            return damaged(std::string("integrity check: ") + (verdict ? verdict : "no answer"));
+            // The verdict runs over several lines and quotes names from the file: one quoted line of it.
+            return damaged("integrity check: " + (verdict ? quoted_text(verdict) : std::string("no answer")));
     }
     long long application_id = 0;
     long long version = 0;

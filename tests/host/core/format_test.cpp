@@ -76,5 +76,43 @@ TEST(Format, NonFiniteValuesStillPrint) {
     EXPECT_EQ(format_f1(std::numeric_limits<double>::max()).size(), 311u); // 309 digits, ".0"
 }
 
+TEST(Format, QuotedTextIsOneLineReadAsStored) {
+    const struct {
+        std::string text;
+        std::string echoed;
+    } cases[] = {
+        {"Jump", R"("Jump")"},
+        {"", R"("")"},
+        {"caf\u00e9 \u5730\u56f3", "\"caf\u00e9 \u5730\u56f3\""}, // printable text stays as it is
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"x\ny\r\tz", R"("x\ny\r\tz")"},
+        {"ok\x1b[31m\x7f", R"("ok\x1B[31m\x7F")"},
+        {std::string("nul\0end", 7), R"("nul\x00end")"},
+        {"\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee", R"("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee")"},
+        {"\u2066\u2067\u2068\u2069\u200E\u200F\u061C", R"("\u2066\u2067\u2068\u2069\u200E\u200F\u061C")"},
+        {"line\u2028para\u2029\u0085\ufeff", R"("line\u2028para\u2029\u0085\uFEFF")"},
+        {"bad\xff\xc3", R"("bad\xFF\xC3")"}, // a stray byte and a cut sequence
+        {"\xc0\x8a", R"("\xC0\x8A")"},       // an overlong newline is not a newline
+        {"\xe2\x80\xae"
+         "x",
+         R"("\u202Ex")"},                      // the override written as bytes
+        {"\xed\xa0\x80", R"("\xED\xA0\x80")"}, // a lone surrogate
+    };
+    for (const auto& c : cases) EXPECT_EQ(quoted_text(c.text), c.echoed) << c.echoed;
+}
+
+TEST(Format, QuotedTextIsCutAtItsLimitInCharacters) {
+    const std::string at_limit(kQuotedMaxChars, 'a');
+    EXPECT_EQ(quoted_text(at_limit), "\"" + at_limit + "\"");
+    EXPECT_EQ(quoted_text(at_limit + "b"), "\"" + at_limit + "\"...");
+    // The limit counts characters, so a cut never splits one.
+    std::string wide;
+    for (std::size_t i = 0; i <= kQuotedMaxChars; ++i) wide += "\u00e9";
+    EXPECT_EQ(quoted_text(wide), "\"" + wide.substr(0, 2 * kQuotedMaxChars) + "\"...");
+    // A huge name costs only what is shown.
+    const std::string huge(50'000'000, '\n');
+    EXPECT_EQ(quoted_text(huge).size(), 2 + 2 * kQuotedMaxChars + 3);
+}
+
 } // namespace
 } // namespace fieldops

@@ -653,6 +653,34 @@ TEST(SceneLoaderErrors, AListCallingItsOwnFiringOperationIsALoop) {
     }
 }
 
+TEST(SceneLoaderErrors, ContentStringsAreEchoedQuotedOnOneLine) {
+    // A name may hold anything JSON can: each problem must still be one short line that no name can forge.
+    const std::string long_name(50'000, 'x');
+    const struct {
+        std::string json;
+        std::string echoed;
+    } cases[] = {
+        {R"({"id": "a", "components": [{"type": "Nope\nfake.json:1:1: ok"}]})",
+         R"(unknown component type "Nope\nfake.json:1:1: ok")"},
+        {R"({"id": "a", "col\u202Eour": 1})", R"(unknown key "col\u202Eour" on an object)"},
+        {R"({"id": "a\"b\\", "tag": ""})", R"(object "a\"b\\" tag:)"},
+        {R"({"id": "a", "components": [{"type": "AllKinds", "onFire": [{"call": "@b/Listener", "method": "P\u001b[2J\u2067"}]}]})",
+         R"(Listener has no operation "P\x1B[2J\u2067")"},
+        {R"({"id": "a", "components": [{"type": ")" + long_name + R"("}]})",
+         "unknown component type \"" + std::string(kQuotedMaxChars, 'x') + "\"..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.echoed);
+        TestWorld w(registry());
+        const LoadResult r = w.load_text(std::string("{\"objects\": [\n") + c.json + ",\n" + kObjectB + "\n]}");
+        ASSERT_EQ(r.problems.size(), 1u) << problems_text(r);
+        const std::string& text = r.problems[0].text;
+        EXPECT_THAT(text, HasSubstr(c.echoed));
+        EXPECT_EQ(text.find('\n'), std::string::npos);
+        EXPECT_LT(text.size(), 4 * kQuotedMaxChars);
+    }
+}
+
 TEST(SceneLoaderErrors, EveryProblemOfAFileIsReportedAndNothingLoads) {
     TestWorld w(registry());
     const LoadResult r = w.load_text(R"({"objects": [

@@ -122,19 +122,20 @@ TEST(ScriptedInput, AxesHoldTheirValueUntilChanged) {
 }
 
 TEST(ScriptedInput, ClickReachesOnlyAnActiveInteractableButton) {
-    // The locked level button is clicked first and ignored; the play button then works. Hidden buttons and
-    // paths that lead nowhere are passed over quietly.
+    // The locked level button is clicked first and ignored; the play button then works. Hidden buttons are
+    // passed over quietly; a path that leads nowhere says so in one line.
     Scripted s({at_frame(1, "click", "Canvas/Level2Button"), at_frame(2, "click", "Canvas/PlayButton"),
                 at_frame(3, "click", "Canvas/HiddenButton"), at_frame(3, "click", "Canvas/Nowhere"),
                 at_frame(3, "click", "Canvas/Title"), at_frame(5, "click", "Canvas/Level2Button")});
     ASSERT_TRUE(s.t.load_fixture("scenes/ui_menu.json").problems.empty());
     s.t.step(4);
-    EXPECT_THAT(s.t.log(), ElementsAre("note play"));
+    const char* const nowhere = "[runtime] input script: no object \"Canvas/Nowhere\" to click";
+    EXPECT_THAT(s.t.log(), ElementsAre("note play", nowhere));
     EXPECT_EQ(s.t.world.frame(), 3u);
 
     s.t.world.find_path("Canvas/Level2Button")->get_component<PushButton>()->set_interactable(true);
     s.t.step(2);
-    EXPECT_THAT(s.t.log(), ElementsAre("note play", "note level2"));
+    EXPECT_THAT(s.t.log(), ElementsAre("note play", nowhere, "note level2"));
 }
 
 TEST(ScriptedInput, SliderRaisesItsEventOnlyWhenTheValueChanges) {
