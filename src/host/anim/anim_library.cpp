@@ -21,11 +21,8 @@ const A* AnimLibrary::find(std::map<std::string, std::optional<A>, std::less<>>&
     }
     std::vector<SourceProblem> problems;
     if (std::optional<JsonSource> source =
-            JsonSource::read_file(dir_ / "anims" / (std::string(name) + ".json"), problems)) {
-        for (const std::string& pointer : source->duplicate_keys())
-            problems.emplace_back(source->where_key(pointer) + ": this key appears twice");
-        if (problems.empty()) slot = read(*source, problems);
-    }
+            JsonSource::read_file(dir_ / "anims" / (std::string(name) + ".json"), problems))
+        slot = read(*source, problems);
     for (const SourceProblem& p : problems) log.runtime(p.text);
     return slot ? &*slot : nullptr;
 }

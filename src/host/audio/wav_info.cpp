@@ -1,7 +1,10 @@
 #include "host/audio/wav_info.hpp"
 
+#include "host/core/file_read.hpp"
+
 #include <array>
 #include <fstream>
+#include <limits>
 
 namespace fieldops {
 namespace {
@@ -20,6 +23,11 @@ bool is_id(const unsigned char* p, const char* id) {
 } // namespace
 
 std::optional<WavInfo> read_wav_info(const std::filesystem::path& file, std::string& error) {
+    // Only the chunk headers are read, so a sound may be as long as it likes; but a FIFO would never open.
+    if (std::string why = file_read_problem(file, std::numeric_limits<std::uintmax_t>::max()); !why.empty()) {
+        error = std::move(why);
+        return std::nullopt;
+    }
     std::error_code ec;
     const std::uintmax_t file_size = std::filesystem::file_size(file, ec);
     std::ifstream in(file, std::ios::binary);

@@ -1,10 +1,9 @@
 #include "host/core/json_source.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <cctype>
+#include <charconv>
 #include <iterator>
-#include <set>
-#include <sstream>
 
 namespace fieldops {
 
@@ -40,15 +39,180 @@ private:
     std::size_t* read_;
 };
 
-struct Level {
-    bool is_array = false;
-    std::size_t next_index = 0;
-    std::string key;
-    std::set<std::string> keys;
-    std::string pointer;
-};
+std::string position_text(const std::string& file, JsonSource::Position p) {
+    return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+}
 
 } // namespace
+
+// Builds the value and its position tree from the parser's events, each in constant time, so that a document
+// costs time and memory in proportion to its text.
+class JsonSourceBuilder {
+public:
+    JsonSourceBuilder(JsonSource& src, const std::size_t& read, JsonSource::Duplicates duplicates)
+        : src_(src), read_(read), duplicates_(duplicates) {}
+
+    bool null() { return done(value(nullptr)); }
+    bool boolean(bool b) { return done(value(b)); }
+    bool number_integer(Json::number_integer_t n) { return done(value(n)); }
+    bool number_unsigned(Json::number_unsigned_t n) { return done(value(n)); }
+    bool number_float(Json::number_float_t n, const Json::string_t&) { return done(value(n)); }
+    bool string(Json::string_t& s) { return done(value(std::move(s))); }
+    bool binary(Json::binary_t& b) { return done(value(Json::binary(std::move(b)))); }
+    bool start_object(std::size_t) { return done(open(Json::object())); }
+    bool start_array(std::size_t) { return done(open(Json::array())); }
+    bool end_object() { return done(close()); }
+    bool end_array() { return done(close()); }
+
+    bool key(Json::string_t& k) {
+        const std::size_t start = token_start();
+        Json& object = *containers_.back();
+        if (object.contains(k)) {
+            repeats_.push_back(
+                {.pointer = pointer_here() + "/" + JsonSource::escape_pointer_token(k), .offset = start});
+        }
+        member_ = &object[k];
+        key_ = std::move(k);
+        key_offset_ = start;
+        return done(true);
+    }
+
+    bool parse_error(std::size_t byte, const std::string&, const nlohmann::detail::exception& e) {
+        std::string message = e.what();
+        std::size_t offset = token_start();
+        if (dynamic_cast<const Json::parse_error*>(&e) != nullptr) {
+            // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..." -> the reason.
+            if (const auto colon = message.find(": ", message.find("parse error")); colon != std::string::npos)
+                message = message.substr(colon + 2);
+            // The parser stops at the end of the token it could not use; point at where that token starts,
+            // unless a stray separator (",,") stopped it before the next token.
+            offset = std::min(offset, byte > 0 ? byte - 1 : 0);
+        } else if (const auto bracket = message.find("] "); bracket != std::string::npos) {
+            // "[json.exception.out_of_range.406] number overflow parsing '1e400'": a number no double holds, at
+            // the token the parser was reading.
+            message.erase(0, bracket + 2);
+        }
+        fail(offset, message);
+        return false;
+    }
+
+    // After the parse: the problems that refuse the document, or none.
+    void finish(std::vector<SourceProblem>& problems) {
+        if (failure_) return add(problems, failure_->offset, failure_->message);
+        for (Repeat& r : repeats_) {
+            if (duplicates_ == JsonSource::Duplicates::Refuse) add(problems, r.offset, "this key appears twice");
+            else src_.duplicates_.push_back(std::move(r.pointer));
+        }
+    }
+    bool refused() const { return failure_ || (duplicates_ == JsonSource::Duplicates::Refuse && !repeats_.empty()); }
+
+private:
+    struct Repeat {
+        std::string pointer;
+        std::size_t offset;
+    };
+    struct Failure {
+        std::size_t offset;
+        std::string message;
+    };
+
+    bool done(bool ok) {
+        last_end_ = read_;
+        return ok;
+    }
+
+    // The parser reports a token once it has read it; it started past the whitespace and separators that
+    // follow the previous token.
+    std::size_t token_start() const {
+        const std::string& text = src_.text_;
+        std::size_t p = last_end_;
+        while (p < text.size() &&
+               (std::isspace(static_cast<unsigned char>(text[p])) != 0 || text[p] == ':' || text[p] == ','))
+            ++p;
+        return std::min(p, text.size());
+    }
+
+    // Stores v where the parser is and gives it a node; returns where it went.
+    Json* place(Json v, bool is_list) {
+        const std::size_t start = token_start();
+        JsonSource::Node node;
+        node.value_offset = start;
+        node.key_offset = start;
+        node.is_list = is_list;
+        Json* at = nullptr;
+        if (containers_.empty()) {
+            src_.root_ = std::move(v);
+            at = &src_.root_;
+        } else if (containers_.back()->is_array()) {
+            containers_.back()->push_back(std::move(v));
+            at = &containers_.back()->back();
+        } else {
+            *member_ = std::move(v);
+            at = member_;
+            node.key_offset = key_offset_;
+            node.key = std::move(key_);
+        }
+        const auto index = static_cast<std::uint32_t>(src_.nodes_.size());
+        if (!open_nodes_.empty()) src_.nodes_[open_nodes_.back()].members.push_back(index);
+        src_.nodes_.push_back(std::move(node));
+        return at;
+    }
+
+    bool value(Json v) {
+        place(std::move(v), false);
+        return true;
+    }
+
+    bool open(Json container) {
+        if (containers_.size() >= static_cast<std::size_t>(JsonSource::kMaxDepth)) {
+            fail(token_start(), "nests deeper than " + std::to_string(JsonSource::kMaxDepth) + " levels");
+            return false;
+        }
+        const bool is_list = container.is_array();
+        containers_.push_back(place(std::move(container), is_list));
+        open_nodes_.push_back(static_cast<std::uint32_t>(src_.nodes_.size() - 1));
+        return true;
+    }
+
+    bool close() {
+        containers_.pop_back();
+        open_nodes_.pop_back();
+        return true;
+    }
+
+    // The pointer of the innermost open container (only a repeated key needs it).
+    std::string pointer_here() const {
+        std::string pointer;
+        for (std::size_t i = 1; i < open_nodes_.size(); ++i) {
+            const JsonSource::Node& parent = src_.nodes_[open_nodes_[i - 1]];
+            pointer += "/";
+            pointer += parent.is_list ? std::to_string(parent.members.size() - 1)
+                                      : JsonSource::escape_pointer_token(src_.nodes_[open_nodes_[i]].key);
+        }
+        return pointer;
+    }
+
+    void fail(std::size_t offset, std::string message) {
+        if (!failure_) failure_ = Failure{.offset = offset, .message = std::move(message)};
+    }
+
+    void add(std::vector<SourceProblem>& problems, std::size_t offset, const std::string& message) const {
+        const JsonSource::Position pos = src_.position_of(std::min(offset, src_.text_.size()));
+        problems.emplace_back(position_text(src_.file_, pos) + ": " + message, src_.file_, pos.line, pos.column);
+    }
+
+    JsonSource& src_;
+    const std::size_t& read_; // how far the parser has read
+    JsonSource::Duplicates duplicates_;
+    std::size_t last_end_ = 0; // where the previous token ended
+    std::vector<Json*> containers_;
+    std::vector<std::uint32_t> open_nodes_;
+    Json* member_ = nullptr; // the object member the next value fills
+    std::string key_;
+    std::size_t key_offset_ = 0;
+    std::vector<Repeat> repeats_;
+    std::optional<Failure> failure_;
+};
 
 std::string JsonSource::escape_pointer_token(std::string_view token) {
     std::string out;
@@ -60,20 +224,19 @@ std::string JsonSource::escape_pointer_token(std::string_view token) {
     return out;
 }
 
-std::optional<JsonSource> JsonSource::read_file(const std::filesystem::path& file,
-                                                std::vector<SourceProblem>& problems) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problems.push_back({file.string() + ":1:1: cannot open the file"});
+std::optional<JsonSource> JsonSource::read_file(const std::filesystem::path& file, std::vector<SourceProblem>& problems,
+                                                Duplicates duplicates) {
+    std::string problem;
+    std::optional<std::string> text = read_whole_file(file, problem);
+    if (!text) {
+        problems.emplace_back(file.string() + ":1:1: " + problem, file.string(), 1, 1);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string(), problems);
+    return parse(std::move(*text), file.string(), problems, duplicates);
 }
 
 std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_label,
-                                            std::vector<SourceProblem>& problems) {
+                                            std::vector<SourceProblem>& problems, Duplicates duplicates) {
     JsonSource src;
     src.file_ = std::move(file_label);
     src.text_ = std::move(text);
@@ -83,97 +246,12 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
 
     const char* begin = src.text_.data();
     const char* end = begin + src.text_.size();
-    std::size_t read = 0;     // how far the parser has read
-    std::size_t last_end = 0; // where the previous token ended
-
-    // The parser reports a token once it has read it; it started past the whitespace and separators that
-    // follow the previous token.
-    auto token_start = [&]() {
-        std::size_t p = last_end;
-        while (p < src.text_.size() && (std::isspace(static_cast<unsigned char>(src.text_[p])) != 0 ||
-                                        src.text_[p] == ':' || src.text_[p] == ','))
-            ++p;
-        return p;
-    };
-
-    std::vector<Level> stack;
-    auto value_pointer = [&]() -> std::string {
-        if (stack.empty()) return "";
-        const Level& top = stack.back();
-        if (top.is_array) return top.pointer + "/" + std::to_string(top.next_index);
-        return top.pointer + "/" + escape_pointer_token(top.key);
-    };
-    auto value_done = [&]() {
-        if (!stack.empty() && stack.back().is_array) ++stack.back().next_index;
-    };
-
-    auto callback = [&](int, Json::parse_event_t event, Json& parsed) -> bool {
-        const std::size_t start = token_start();
-        switch (event) {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start: {
-            Level level;
-            level.is_array = event == Json::parse_event_t::array_start;
-            level.pointer = value_pointer();
-            src.value_offsets_[level.pointer] = start; // a repeated key's later value is the one kept
-            stack.push_back(std::move(level));
-            break;
-        }
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            if (!stack.empty()) stack.pop_back();
-            value_done();
-            break;
-        case Json::parse_event_t::key: {
-            Level& top = stack.back();
-            top.key = parsed.is_string() ? parsed.get<std::string>() : std::string();
-            const std::string pointer = top.pointer + "/" + escape_pointer_token(top.key);
-            if (!top.keys.insert(top.key).second) {
-                src.duplicates_.push_back(pointer);
-                src.key_offsets_[pointer] = start;
-            } else {
-                src.key_offsets_.emplace(pointer, start);
-            }
-            break;
-        }
-        case Json::parse_event_t::value: {
-            const std::string pointer = value_pointer();
-            src.value_offsets_[pointer] = start;
-            value_done();
-            break;
-        }
-        }
-        last_end = read;
-        return true;
-    };
-
-    try {
-        src.root_ = Json::parse(CountingIterator(begin, begin, &read), CountingIterator(end, begin, &read), callback,
-                                /*allow_exceptions=*/true, /*ignore_comments=*/false);
-    } catch (const Json::parse_error& e) {
-        std::string message = e.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error ..." -> the reason.
-        if (const auto colon = message.find(": ", message.find("parse error")); colon != std::string::npos)
-            message = message.substr(colon + 2);
-        // The parser stops at the end of the token it could not use; point at where that token starts,
-        // unless a stray separator (",,") stopped it before the next token.
-        const std::size_t offset = std::min(token_start(), e.byte > 0 ? e.byte - 1 : 0);
-        const Position pos = src.position_of(std::min(offset, src.text_.size()));
-        problems.emplace_back(src.file_ + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " +
-                                  message,
-                              src.file_, pos.line, pos.column);
-        return std::nullopt;
-    } catch (const Json::exception& e) {
-        // "[json.exception.out_of_range.406] number overflow parsing '1e400'": a number no double holds, at the
-        // token the parser was reading.
-        std::string message = e.what();
-        if (const auto bracket = message.find("] "); bracket != std::string::npos) message.erase(0, bracket + 2);
-        const Position pos = src.position_of(std::min(token_start(), src.text_.size()));
-        problems.emplace_back(src.file_ + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": " +
-                                  message,
-                              src.file_, pos.line, pos.column);
-        return std::nullopt;
-    }
+    std::size_t read = 0;
+    JsonSourceBuilder builder(src, read, duplicates);
+    Json::sax_parse(CountingIterator(begin, begin, &read), CountingIterator(end, begin, &read), &builder,
+                    Json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/false);
+    builder.finish(problems);
+    if (builder.refused()) return std::nullopt;
     return src;
 }
 
@@ -184,32 +262,57 @@ JsonSource::Position JsonSource::position_of(std::size_t offset) const {
     return Position{static_cast<int>(line), static_cast<int>(offset - line_start + 1)};
 }
 
-JsonSource::Position JsonSource::lookup(const std::unordered_map<std::string, std::size_t>& map,
-                                        std::string pointer) const {
-    for (;;) {
-        if (const auto it = map.find(pointer); it != map.end()) return position_of(it->second);
-        if (const auto it = value_offsets_.find(pointer); it != value_offsets_.end()) return position_of(it->second);
-        if (pointer.empty()) return Position{};
-        pointer.erase(pointer.rfind('/'));
+const JsonSource::Node* JsonSource::find(std::string_view pointer) const {
+    if (nodes_.empty()) return nullptr;
+    const Node* node = &nodes_.front();
+    std::string token;
+    while (!pointer.empty()) {
+        pointer.remove_prefix(1); // the '/'
+        const std::size_t slash = pointer.find('/');
+        const std::string_view raw = pointer.substr(0, slash);
+        pointer.remove_prefix(slash == std::string_view::npos ? pointer.size() : slash);
+        token.clear();
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '~' && i + 1 < raw.size()) {
+                token += raw[++i] == '1' ? '/' : '~';
+            } else {
+                token += raw[i];
+            }
+        }
+        const Node* next = nullptr;
+        if (node->is_list) {
+            std::size_t index = 0;
+            const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), index);
+            if (ec == std::errc() && end == token.data() + token.size() && !token.empty() &&
+                index < node->members.size())
+                next = &nodes_[node->members[index]];
+        } else {
+            // A repeated key: the later one is the value kept.
+            for (auto it = node->members.rbegin(); it != node->members.rend() && next == nullptr; ++it)
+                if (nodes_[*it].key == token) next = &nodes_[*it];
+        }
+        if (next == nullptr) break;
+        node = next;
     }
+    return node;
 }
 
 JsonSource::Position JsonSource::value_position(const std::string& pointer) const {
-    return lookup(value_offsets_, pointer);
+    const Node* node = find(pointer);
+    return node == nullptr ? Position{} : position_of(node->value_offset);
 }
 
 JsonSource::Position JsonSource::key_position(const std::string& pointer) const {
-    return lookup(key_offsets_, pointer);
+    const Node* node = find(pointer);
+    return node == nullptr ? Position{} : position_of(node->key_offset);
 }
 
 std::string JsonSource::where(const std::string& pointer) const {
-    const Position p = value_position(pointer);
-    return file_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+    return position_text(file_, value_position(pointer));
 }
 
 std::string JsonSource::where_key(const std::string& pointer) const {
-    const Position p = key_position(pointer);
-    return file_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+    return position_text(file_, key_position(pointer));
 }
 
 } // namespace fieldops

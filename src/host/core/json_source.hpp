@@ -1,11 +1,12 @@
 #pragma once
 
 #include "host/core/field_traits.hpp"
+#include "host/core/file_read.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace fieldops {
@@ -23,12 +24,25 @@ struct SourceProblem {
 };
 
 // A parsed JSON document that remembers where each value and key started, by JSON pointer, so that every
-// problem found later can be reported as file:line:col.
+// problem found later can be reported as file:line:col. Nesting deeper than kMaxDepth is refused as it is read.
 class JsonSource {
 public:
-    static std::optional<JsonSource> read_file(const std::filesystem::path& file, std::vector<SourceProblem>& problems);
+    // Deep enough for every hierarchy a scene may hold (128 levels of children, two JSON levels each, and what
+    // their components hold) so that the loader can say what is too deep itself; shallow enough that code
+    // walking a value recursively never runs out of stack.
+    static constexpr int kMaxDepth = 1024; // levels of nested lists and objects
+
+    // A key written twice in one object: a problem that refuses the document (a build list or bindings file
+    // read with the later value would silently lose the earlier one), or listed in duplicate_keys() for a
+    // reader that reports it among problems of its own.
+    enum class Duplicates { Refuse, List };
+
+    // Only a regular file of at most kMaxReadFileBytes is read.
+    static std::optional<JsonSource> read_file(const std::filesystem::path& file, std::vector<SourceProblem>& problems,
+                                               Duplicates duplicates = Duplicates::Refuse);
     static std::optional<JsonSource> parse(std::string text, std::string file_label,
-                                           std::vector<SourceProblem>& problems);
+                                           std::vector<SourceProblem>& problems,
+                                           Duplicates duplicates = Duplicates::Refuse);
 
     const Json& root() const { return root_; }
     const std::string& file() const { return file_; }
@@ -43,21 +57,34 @@ public:
     Position key_position(const std::string& pointer) const;
     std::string where(const std::string& pointer) const;
     std::string where_key(const std::string& pointer) const;
-    // Keys that appeared twice in one object (the later value wins in root()): pointer of the repeat.
+    // With Duplicates::List, keys that appeared twice in one object (the later value wins in root()): pointer of
+    // the repeat.
     const std::vector<std::string>& duplicate_keys() const { return duplicates_; }
 
     static std::string escape_pointer_token(std::string_view token);
 
 private:
+    friend class JsonSourceBuilder;
+
+    // Where one value (and its key) started, with its members in file order. A tree rather than a map of
+    // pointers, which would cost the depth over again for every value.
+    struct Node {
+        std::size_t value_offset = 0;
+        std::size_t key_offset = 0; // the value's own offset for list elements and the root
+        std::string key;
+        bool is_list = false;
+        std::vector<std::uint32_t> members; // indices into nodes_
+    };
+
     Position position_of(std::size_t offset) const;
-    Position lookup(const std::unordered_map<std::string, std::size_t>& map, std::string pointer) const;
+    // The node at pointer, or its nearest ancestor when the pointer leads nowhere.
+    const Node* find(std::string_view pointer) const;
 
     std::string file_;
     std::string text_;
     Json root_;
     std::vector<std::size_t> line_starts_;
-    std::unordered_map<std::string, std::size_t> value_offsets_;
-    std::unordered_map<std::string, std::size_t> key_offsets_;
+    std::vector<Node> nodes_; // nodes_[0] is the root
     std::vector<std::string> duplicates_;
 };
 

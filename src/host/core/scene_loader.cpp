@@ -230,6 +230,14 @@ public:
         }
     }
 
+    // The "parent" key that joined o's hierarchy, if one did: where a chain too deep is reported.
+    const JsonAt* parent_key_above(const SceneObject& o) const {
+        for (const Transform* t = &o.transform(); t != nullptr; t = t->parent())
+            for (const Parenting& p : parents_)
+                if (&p.object->transform() == t) return &p.at;
+        return nullptr;
+    }
+
     // Reads every queued field entry; templates built meanwhile queue more, read in the same loop.
     void read_fields() {
         for (std::size_t i = 0; i < work_.size(); ++i) {
@@ -359,7 +367,7 @@ private:
         }
         if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.get();
         std::vector<SourceProblem> parse_problems;
-        std::optional<JsonSource> src = JsonSource::read_file(file, parse_problems);
+        std::optional<JsonSource> src = JsonSource::read_file(file, parse_problems, JsonSource::Duplicates::List);
         for (SourceProblem& p : parse_problems) problems_.push_back(std::move(p));
         auto& slot = prefabs_[name];
         if (src) {
@@ -447,14 +455,15 @@ SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab,
 
 LoadResult SceneLoader::load_file(const std::filesystem::path& file, std::string name, int build_index) {
     LoadResult result;
-    std::optional<JsonSource> source = JsonSource::read_file(file, result.problems);
+    std::optional<JsonSource> source = JsonSource::read_file(file, result.problems, JsonSource::Duplicates::List);
     if (!source) return result;
     return build(*source, std::move(name), build_index);
 }
 
 LoadResult SceneLoader::load_text(std::string text, const std::string& label, std::string name, int build_index) {
     LoadResult result;
-    std::optional<JsonSource> source = JsonSource::parse(std::move(text), label, result.problems);
+    std::optional<JsonSource> source =
+        JsonSource::parse(std::move(text), label, result.problems, JsonSource::Duplicates::List);
     if (!source) return result;
     return build(*source, std::move(name), build_index);
 }
@@ -504,8 +513,9 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
         int depth = 0;
         for (const Transform* t = &o.transform(); t != nullptr && depth <= kMaxDepth; t = t->parent()) ++depth;
         if (depth > kMaxDepth) {
-            ctx.problem(top, "object " + quoted_text(o.name()) + " sits deeper than " + std::to_string(kMaxDepth) +
-                                 " levels of children");
+            const JsonAt* at = ctx.parent_key_above(o);
+            ctx.problem(at != nullptr ? *at : top, "object " + quoted_text(o.name()) + " sits deeper than " +
+                                                       std::to_string(kMaxDepth) + " levels of children");
             break;
         }
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <optional>
 #include <string>
 
@@ -54,6 +58,20 @@ TEST(WavInfo, LengthsComeFromTheHeadersAndDamagedFilesAreRefused) {
             EXPECT_FALSE(info.has_value());
             EXPECT_FALSE(error.empty());
         }
+    }
+}
+
+// A FIFO named like a sound once waited forever for a writer.
+TEST(WavInfo, OnlyRegularFilesAreOpened) {
+    const testing::ScratchContent content;
+    const std::filesystem::path fifo = content.dir() / "sounds" / "pipe.wav";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& file : {fifo, std::filesystem::path("/dev/zero"), fifo.parent_path()}) {
+        SCOPED_TRACE(file.string());
+        std::string error;
+        EXPECT_FALSE(read_wav_info(file, error));
+        EXPECT_EQ(error, "not a regular file");
     }
 }
 

@@ -71,6 +71,7 @@ TEST(ContentBuildList, BadBuildListIsRejectedWithItsPosition) {
         {R"({"scenes": [""]})", "1:13: scene name \"\" may hold only letters"},
         {R"({"scenes": ["level0", "a", "level0"]})", "1:28: scene \"level0\" is on the build list twice"},
         {R"({"scenes": ["level0",]})", "1:22: syntax error"},
+        {"{\"scenes\": [\"level0\", \"MenuLevel\"],\n \"scenes\": [\"Mission1\"]}", "2:2: this key appears twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -103,7 +103,13 @@ TEST(JsonSourcePositions, UnknownPointerFallsBackToItsNearestAncestor) {
 }
 
 TEST(JsonSourcePositions, RepeatedKeysAreListedAndTheLaterValueIsTheOneLocated) {
-    const JsonSource src = parse_ok(R"({"a": 1, "b": {"c": 1, "c": [2]}, "a": {"d": [1, 2, 3]}})");
+    std::vector<SourceProblem> problems;
+    const std::optional<JsonSource> listed =
+        JsonSource::parse(R"({"a": 1, "b": {"c": 1, "c": [2]}, "a": {"d": [1, 2, 3]}})", "doc.json", problems,
+                          JsonSource::Duplicates::List);
+    ASSERT_TRUE(listed);
+    EXPECT_THAT(problems, IsEmpty());
+    const JsonSource& src = *listed;
     EXPECT_THAT(src.duplicate_keys(), ElementsAre("/b/c", "/a"));
     EXPECT_EQ(src.root()["a"], Json::parse(R"({"d": [1, 2, 3]})"));
     EXPECT_EQ(src.root()["b"]["c"], Json::parse("[2]"));
@@ -112,6 +118,7 @@ TEST(JsonSourcePositions, RepeatedKeysAreListedAndTheLaterValueIsTheOneLocated) 
     EXPECT_EQ(src.where("/a/d"), "doc.json:1:46");
     EXPECT_EQ(src.where_key("/b/c"), "doc.json:1:24");
     EXPECT_EQ(src.where("/b/c"), "doc.json:1:29");
+    EXPECT_EQ(src.where("/b/c/0"), "doc.json:1:30");
 }
 
 TEST(JsonSourcePositions, PointerTokensAreEscaped) {
@@ -151,6 +158,40 @@ TEST(JsonSourceErrors, SyntaxErrorPointsAtTheTokenItCouldNotUse) {
         EXPECT_THAT(problems[0].text, HasSubstr(c.message));
         EXPECT_THAT(problems[0].text, ::testing::Not(HasSubstr("json.exception")));
     }
+}
+
+// Each refuses the whole document with its problems in file order, and costs no more than its text: a
+// 100,000-level nesting once took gigabytes before its depth was looked at.
+TEST(JsonSourceErrors, TooDeepAndRepeatedKeysAreRefusedWhereTheyAre) {
+    const std::string deep(100'000, '[');
+    const std::string at_limit = std::string(JsonSource::kMaxDepth, '[') + std::string(JsonSource::kMaxDepth, ']');
+    const struct Case {
+        std::string text;
+        std::vector<std::string> problems; // "line:col: message"
+    } cases[] = {
+        {deep, {"1:1025: nests deeper than 1024 levels"}},
+        {"{\"objects\":\n  " + deep, {"2:1026: nests deeper than 1024 levels"}},
+        {"[" + at_limit + "]", {"1:1025: nests deeper than 1024 levels"}},
+        // The nine-scene build list that read as two.
+        {"{\"scenes\": [\"level0\", \"MenuLevel\"],\n \"scenes\": [\"Mission1\"]}", {"2:2: this key appears twice"}},
+        {R"({"events": [{"frame": 1, "frame": 2}], "events": []})",
+         {"1:26: this key appears twice", "1:40: this key appears twice"}},
+        {R"({"a": {"b": 1, "b": 2}, "a": [})",
+         {"1:31: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"}},
+        {R"({"a": 1, "A": 2, "a ": 3})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        std::vector<SourceProblem> problems;
+        const std::optional<JsonSource> src = JsonSource::parse(c.text, "doc.json", problems);
+        EXPECT_EQ(src.has_value(), c.problems.empty());
+        std::vector<std::string> texts;
+        for (const SourceProblem& p : problems) texts.push_back(p.text.substr(std::string("doc.json:").size()));
+        EXPECT_EQ(texts, c.problems);
+    }
+    std::vector<SourceProblem> problems;
+    EXPECT_TRUE(JsonSource::parse(at_limit, "doc.json", problems));
+    EXPECT_THAT(problems, IsEmpty());
 }
 
 TEST(JsonSourceErrors, FilesAreLabelledWithTheirPath) {

@@ -731,6 +731,13 @@ TEST(SceneLoaderErrors, HierarchiesDeeperThanAnyLevelNeedsAreRefused) {
         ASSERT_EQ(r.problems.size(), 1u) << problems_text(r);
         EXPECT_THAT(r.problems[0].text, HasSubstr(c.message));
     }
+    // A chain is reported at the "parent" that takes it too deep, not at the top of the file.
+    TestWorld w(registry());
+    const std::string text = R"({"objects": [)" + chain + "]}";
+    const LoadResult r = w.load_text(text);
+    ASSERT_EQ(r.problems.size(), 1u);
+    const std::size_t parent = text.find(R"("p127"})") + 1;
+    EXPECT_THAT(r.problems[0].text, StartsWith("test.json:1:" + std::to_string(parent) + ": object \"p128\""));
 }
 
 TEST(SceneLoaderErrors, PrefabProblemsNameThePrefabFile) {

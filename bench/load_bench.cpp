@@ -1,0 +1,89 @@
+// Scene load time against object count: each iteration reads a generated scene file of that many objects from a
+// temp folder and builds it (no frame runs). Reading and building should grow no faster than the objects do.
+
+#include "app/registration.hpp"
+#include "host/core/content.hpp"
+#include "host/core/scene_loader.hpp"
+#include "host/core/world.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace fieldops;
+
+constexpr int kObjectsPerChild = 10; // every tenth object is a child of the one before it
+
+// A scene of objects with a position and a collider each, as a level would have; some nested, some joined by
+// "parent" keys.
+std::string scene_text(int objects) {
+    std::string text = "{ \"objects\": [\n";
+    for (int i = 0; i < objects; ++i) {
+        const std::string id = "o" + std::to_string(i);
+        text += i == 0 ? "  " : ",\n  ";
+        text += R"({ "id": ")" + id + R"(", "position": [)" + std::to_string(i % 100) + ", 0, " +
+                std::to_string(i / 100) + R"(], "components": [ { "type": "Collider", "size": [1, 1, 1] } ])";
+        if (i % kObjectsPerChild == 1) text += R"(, "parent": "o)" + std::to_string(i - 1) + "\"";
+        if (i % kObjectsPerChild == 2) text += R"(, "children": [ { "id": ")" + id + R"(c" } ])";
+        text += " }";
+    }
+    return text + "\n] }\n";
+}
+
+// A scene file of its own under the system temp folder, removed afterwards.
+class BenchScene {
+public:
+    explicit BenchScene(int objects)
+        : dir_(std::filesystem::temp_directory_path() /
+               ("fieldops_load_bench_" + std::to_string(::getpid()) + "_" + std::to_string(objects))) {
+        std::filesystem::create_directories(dir_ / "scenes");
+        std::ofstream(file()) << scene_text(objects);
+    }
+    ~BenchScene() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    BenchScene(const BenchScene&) = delete;
+    BenchScene& operator=(const BenchScene&) = delete;
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path file() const { return dir_ / "scenes" / "big.json"; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+void BM_LoadScene(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const BenchScene scene(objects);
+    World world(game_registry(), Content(scene.dir(), {"big"}));
+    for (auto _ : state) {
+        SceneLoader loader(world);
+        LoadResult r = loader.load_file(scene.file(), "big", 0);
+        if (!r.scene) {
+            state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(r.scene.get());
+        state.PauseTiming(); // freeing the scene is not loading it
+        r.scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.SetComplexityN(objects);
+}
+BENCHMARK(BM_LoadScene)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();
