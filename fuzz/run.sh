@@ -28,6 +28,13 @@ seeds() {
     esac
 }
 
+# A dictionary for the JSON targets: the syntax, some edge numbers, and every short string their seeds hold
+# (keys, component types, references), so that mutations speak the content's words.
+dictionary() {
+    printf '"%s"\n' '{' '}' '[' ']' ':' ',' 'true' 'false' 'null' '@' 'prefab:' '1e308' '-1' '0.0' '4294967296' '\\u0000'
+    seeds "$1" | xargs -r cat 2>/dev/null | grep -aoE '"[][A-Za-z0-9_:@/. +-]{1,32}"' | sort -u | sed 's/"/\\"/g; s/.*/"&"/'
+}
+
 scratch=$(mktemp -d -p "$([[ -d /dev/shm ]] && echo /dev/shm || echo "${TMPDIR:-/tmp}")" fieldops-fuzz.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 export FIELDOPS_FUZZ_SCRATCH=$scratch
@@ -47,12 +54,18 @@ for t in "${targets[@]}"; do
         "$build/fuzz/settings_store_seed" "$scratch/seed.db"
         cp "$scratch/seed.db" "$corpus/seed-store"
     fi
+    dict=()
+    if [[ $t != settings_store ]]; then
+        dictionary "$t" >"$build/corpus/$t.dict"
+        dict=(-dict="$build/corpus/$t.dict")
+    fi
     echo "== fuzz_$t for ${seconds}s ($(find "$corpus" -type f | wc -l) inputs)"
     # A leak, a sanitizer report, an input slower than 10 s or above 2 GB of memory is a finding.
-    if ! "$program" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    if ! "$program" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$crashes/" 2>"$build/fuzz_$t.log"; then
         failed+=("$t")
-        grep -E '^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$build/fuzz_$t.log" || true
+        # The report with its stack, and where the input went.
+        sed -n -E '/^==[0-9]+== ?ERROR/,/^SUMMARY/p; /Test unit written/p' "$build/fuzz_$t.log"
     fi
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)|^#[0-9]+.*DONE' "$build/fuzz_$t.log" || true
 done
