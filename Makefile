@@ -4,7 +4,8 @@
 #   make test        build and run every test (preset default)
 #   make asan-test   the same under AddressSanitizer and UndefinedBehaviorSanitizer (preset asan)
 #   make bench       build and run every benchmark program
-#   make format      clang-format over src, tests and bench
+#   make fuzz        build the libFuzzer targets (clang) and run each for FUZZ_SECONDS; FUZZ_TARGETS picks some
+#   make format      clang-format over src, tests, bench and fuzz
 #   make tidy        clang-tidy over src
 #   make clean       remove build/
 #
@@ -16,8 +17,10 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 XVFB ?= 1
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 DEPS := scripts/install-deps.sh
-SOURCE_DIRS := src tests bench
+SOURCE_DIRS := src tests bench fuzz
 
 # configure PRESET only when its build tree is missing; afterwards the generated build re-runs cmake itself
 # whenever a CMakeLists.txt or a globbed folder changes.
@@ -35,7 +38,7 @@ define run_tests
 	"$${wrap[@]}" ctest --preset $(1) -j $(JOBS)
 endef
 
-.PHONY: all deps build asan-build run test asan-test bench format tidy clean
+.PHONY: all deps build asan-build run test asan-test bench fuzz format tidy clean
 
 all: build
 
@@ -67,6 +70,13 @@ bench: build
 		echo "== $$name"; \
 		./build/default/$$name || { echo "bench: $$name failed"; status=1; }; \
 	done; exit $$status
+
+# clang and its fuzzer runtime only for this target, as clang-format only for `make format`.
+fuzz: deps
+	@bash $(DEPS) clang libclang-rt-14-dev
+	$(call configure,fuzz)
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build/fuzz $(FUZZ_TARGETS)
 
 format:
 	@bash $(DEPS) clang-format

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs that are not installed yet.
 # Runs on every `make`, so the common case (nothing missing) must stay quick and quiet.
 #
-#   scripts/install-deps.sh [EXTRA-PACKAGE...]   # extra packages are checked too (e.g. clang-format)
+#   scripts/install-deps.sh [EXTRA-PACKAGE...]   # extra packages are checked too (e.g. clang-format, or
+#                                                # clang and libclang-rt-14-dev for `make fuzz`)
 set -euo pipefail
 
 packages=(
