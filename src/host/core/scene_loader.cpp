@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -104,9 +105,12 @@ public:
     void check_asset(AssetKind kind, const std::string& name, const JsonAt& at) override {
         const std::filesystem::path file = asset_file(kind, name);
         if (!inside_content(at, file)) return;
-        if (!checked_assets_.insert({kind, name}).second) return;
-        if (AssetCheck* check = world_.service<AssetCheck>())
-            check->check(kind, file, reading_ == nullptr ? std::string() : reading_->name(), problems_);
+        AssetCheck* check = world_.service<AssetCheck>();
+        if (check == nullptr) return;
+        // Read once per load; a bad file as a whole is reported at every use.
+        auto [it, fresh] = checked_assets_.try_emplace({kind, name});
+        if (fresh) it->second = check->check(kind, file, reading_ == nullptr ? "" : reading_->name(), problems_);
+        if (!it->second.empty()) problem(at, it->second);
     }
 
     bool scene_listed(const std::string& name) override {
@@ -515,8 +519,8 @@ private:
     std::vector<Parenting> parents_;
     std::unordered_map<std::string, std::unique_ptr<JsonSource>> prefabs_;
     std::unordered_map<std::string, SceneObject*> templates_;
-    std::set<std::pair<AssetKind, std::string>> checked_assets_;
-    const ClassDesc* reading_ = nullptr; // the class whose fields are being read
+    std::map<std::pair<AssetKind, std::string>, std::string> checked_assets_; // what each check said
+    const ClassDesc* reading_ = nullptr;                                      // the class whose fields are being read
 };
 
 SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab, std::vector<SourceProblem>& problems) {

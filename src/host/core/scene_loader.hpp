@@ -18,9 +18,11 @@ class World;
 class AssetCheck {
 public:
     virtual ~AssetCheck() = default;
-    // user_class: the component class whose field names the asset. Problems carry the asset's own position.
-    virtual void check(AssetKind kind, const std::filesystem::path& file, std::string_view user_class,
-                       std::vector<SourceProblem>& problems) = 0;
+    // user_class: the component class whose field names the asset. A problem inside the asset goes to problems
+    // with the asset's own position; what is wrong with the file as a whole ("not a WAV sound: ...") is returned,
+    // for the loader to report where the scene names it. Empty when the asset is good.
+    virtual std::string check(AssetKind kind, const std::filesystem::path& file, std::string_view user_class,
+                              std::vector<SourceProblem>& problems) = 0;
 };
 
 struct LoadResult {
