@@ -103,14 +103,18 @@ public:
     }
 
     void check_asset(AssetKind kind, const std::string& name, const JsonAt& at) override {
-        const std::filesystem::path file = asset_file(kind, name);
-        if (!inside_content(at, file)) return;
-        AssetCheck* check = world_.service<AssetCheck>();
-        if (check == nullptr) return;
-        // Read once per load; a bad file as a whole is reported at every use.
+        // Looked at once per load; a bad file as a whole is reported at every use.
         auto [it, fresh] = checked_assets_.try_emplace({kind, name});
-        if (fresh) it->second = check->check(kind, file, reading_ == nullptr ? "" : reading_->name(), problems_);
-        if (!it->second.empty()) problem(at, it->second);
+        AssetVerdict& verdict = it->second;
+        if (fresh) {
+            const std::filesystem::path file = asset_file(kind, name);
+            verdict.outside = outside_link(file);
+            AssetCheck* check = world_.service<AssetCheck>();
+            if (verdict.outside.empty() && check != nullptr)
+                verdict.complaint = check->check(kind, file, reading_ == nullptr ? "" : reading_->name(), problems_);
+        }
+        if (!verdict.outside.empty()) problem(at, describe_json(at.value) + " " + verdict.outside);
+        else if (!verdict.complaint.empty()) problem(at, verdict.complaint);
     }
 
     bool scene_listed(const std::string& name) override {
@@ -426,7 +430,10 @@ private:
             problem(at, "no prefab named \"" + name + "\" under content/prefabs");
             return nullptr;
         }
-        if (!inside_content(at, file)) return nullptr;
+        if (const std::string outside = outside_link(file); !outside.empty()) {
+            problem(at, describe_json(at.value) + " " + outside);
+            return nullptr;
+        }
         if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.get();
         std::vector<SourceProblem> parse_problems;
         std::optional<JsonSource> src = JsonSource::read_file(file, parse_problems);
@@ -487,15 +494,15 @@ private:
     }
 
     // A link may stand in for a content file, but only one that leads to a file of the same content folder.
-    bool inside_content(const JsonAt& at, const std::filesystem::path& file) {
-        std::error_code ec;
-        const std::filesystem::path root = std::filesystem::weakly_canonical(world_.content().dir(), ec);
-        const std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+    // Empty when the file is inside; else what to say.
+    std::string outside_link(const std::filesystem::path& file) const {
+        std::error_code root_ec;
+        std::error_code file_ec;
+        const std::filesystem::path root = std::filesystem::weakly_canonical(world_.content().dir(), root_ec);
+        const std::filesystem::path target = std::filesystem::weakly_canonical(file, file_ec);
         const std::filesystem::path relative = target.lexically_relative(root);
-        if (!ec && !relative.empty() && *relative.begin() != "..") return true;
-        problem(at, describe_json(at.value) + " leads outside the content folder (a link to " +
-                        describe_json(Json(target.string())) + ")");
-        return false;
+        if (!root_ec && !file_ec && !relative.empty() && *relative.begin() != "..") return {};
+        return "leads outside the content folder (a link to " + describe_json(Json(target.string())) + ")";
     }
 
     SceneObject* lookup(const JsonAt& at, const std::string& id) {
@@ -519,8 +526,12 @@ private:
     std::vector<Parenting> parents_;
     std::unordered_map<std::string, std::unique_ptr<JsonSource>> prefabs_;
     std::unordered_map<std::string, SceneObject*> templates_;
-    std::map<std::pair<AssetKind, std::string>, std::string> checked_assets_; // what each check said
-    const ClassDesc* reading_ = nullptr;                                      // the class whose fields are being read
+    struct AssetVerdict {
+        std::string outside;   // where a link leads outside the folder
+        std::string complaint; // what the installed AssetCheck said of the file as a whole
+    };
+    std::map<std::pair<AssetKind, std::string>, AssetVerdict> checked_assets_;
+    const ClassDesc* reading_ = nullptr; // the class whose fields are being read
 };
 
 SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab, std::vector<SourceProblem>& problems) {
