@@ -136,6 +136,11 @@ void print_floats(const float* v, std::size_t count, std::string& out);
 void check_floats(const ValueRange& range, const float* v, std::size_t count, const JsonAt& at, LoadContext& ctx);
 void check_scene_name(const std::string& name, const JsonAt& at, LoadContext& ctx);
 
+// The field types a FieldCheck applies to: numbers and vectors take ranges, strings take names.
+template <class M>
+concept Checkable =
+    std::is_same_v<M, float> || std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, std::string>;
+
 // The checks a field's registration asks for, on the value just read.
 template <class M> void check_field(const FieldCheck& check, M& value, const JsonAt& at, LoadContext& ctx) {
     if constexpr (std::is_same_v<M, float>) {

@@ -298,6 +298,7 @@ public:
     template <class M, class B>
     requires std::is_base_of_v<B, T> &&
         (!std::is_enum_v<M>)ClassInfo& field(std::string name, M B::*member, FieldCheck check) {
+        static_assert(detail::Checkable<M>, "a FieldCheck applies to float, Vec2, Vec3 and string fields");
         desc_->add_field(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member),
                                                                      std::move(check)));
         return *this;
