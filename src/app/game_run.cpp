@@ -1,5 +1,6 @@
 #include "app/game_run.hpp"
 
+#include "app/asset_checks.hpp"
 #include "app/headless_services.hpp"
 #include "app/registration.hpp"
 #include "app/watch.hpp"
@@ -182,7 +183,9 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         std::string error;
         std::optional<Content> content = Content::open(dir, error);
+        FormatAssetCheck asset_check(game_registry()); // reads every asset the scene names
         World world(game_registry(), content ? std::move(*content) : Content(dir, {}));
+        const ServiceHandle checking = world.install<AssetCheck>(asset_check);
         SceneLoader loader(world);
         const LoadResult result =
             loader.load_file(file, std::filesystem::path(file).stem().string(),

@@ -40,7 +40,7 @@ public:
     static void describe(ClassInfo<ButtonSettingsOf>& c) {
         c.class_value(N.copy, &releasedLevelStatic)
             .field(N.released_level, &ButtonSettingsOf::releasedLevel)
-            .field(N.next_level, &ButtonSettingsOf::nextLevel)
+            .field(N.next_level, &ButtonSettingsOf::nextLevel, {.names = FieldCheck::Names::Scene})
             .op(N.next_op, &ButtonSettingsOf::ButtonNextLevel)
             .op(N.menu_op, &ButtonSettingsOf::ButtonMenu);
     }

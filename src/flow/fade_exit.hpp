@@ -48,7 +48,8 @@ public:
             c.class_value("releasedLevelStatic", &releasedLevelStatic)
                 .field("releasedLevel", &FadeExitOf::releasedLevel);
         }
-        c.field("nextLevel", &FadeExitOf::nextLevel).field("animator", &FadeExitOf::animator);
+        c.field("nextLevel", &FadeExitOf::nextLevel, {.names = FieldCheck::Names::Scene})
+            .field("animator", &FadeExitOf::animator);
         if constexpr (N.when == ExitWhen::EachFrame) c.field("timeLeft", &FadeExitOf::timeLeft);
         c.op("FadeToLevel", &FadeExitOf::FadeToLevel).op("OnFadeComplete", &FadeExitOf::OnFadeComplete);
         if constexpr (N.releases) c.op("ButtonMenu", &FadeExitOf::ButtonMenu);

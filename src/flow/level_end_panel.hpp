@@ -54,7 +54,7 @@ public:
         if constexpr (!N.silences_listener) c.field("LevelSound", &LevelEndNextMMOf::LevelSound);
         c.class_value(N.copy, &releasedLevelStatic)
             .field(N.released_level, &LevelEndNextMMOf::releasedLevel)
-            .field(N.next_level, &LevelEndNextMMOf::nextLevel)
+            .field(N.next_level, &LevelEndNextMMOf::nextLevel, {.names = FieldCheck::Names::Scene})
             .op(N.release_op, &LevelEndNextMMOf::NextMission)
             .op(N.start_op, &LevelEndNextMMOf::StartNewLevel)
             .op("mainMenu", &LevelEndNextMMOf::mainMenu);

@@ -42,7 +42,7 @@ public:
     static void describe(ClassInfo<LevelManagerUnlockedOf>& c) {
         c.field(N.level, &LevelManagerUnlockedOf::Level)
             .field(N.image, &LevelManagerUnlockedOf::Image)
-            .field(N.level_string, &LevelManagerUnlockedOf::LevelString)
+            .field(N.level_string, &LevelManagerUnlockedOf::LevelString, {.names = FieldCheck::Names::Scene})
             .op(N.select_op, &LevelManagerUnlockedOf::LevelSelect);
     }
 
@@ -105,7 +105,7 @@ public:
 
     static void describe(ClassInfo<LoadHalvoMapExplore>& c) {
         c.field("Level", &LoadHalvoMapExplore::Level)
-            .field("LevelString", &LoadHalvoMapExplore::LevelString)
+            .field("LevelString", &LoadHalvoMapExplore::LevelString, {.names = FieldCheck::Names::Scene})
             .op("LevelSelect", &LoadHalvoMapExplore::LevelSelect);
     }
 

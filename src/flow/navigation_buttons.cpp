@@ -17,7 +17,7 @@ void SlideButton::ButtonMenu() { world().load_scene(k_mission_menu_scene); }
 void SlideButton::describe(ClassInfo<SlideButton>& c) {
     c.class_value("releasedLevelStatic", &releasedLevelStatic)
         .field("releasedLevel", &SlideButton::releasedLevel)
-        .field("nextLevel", &SlideButton::nextLevel)
+        .field("nextLevel", &SlideButton::nextLevel, {.names = FieldCheck::Names::Scene})
         .field("slideImage", &SlideButton::slideImage)
         .field("loadingImage", &SlideButton::loadingImage)
         .op("ButtonNextLevel", &SlideButton::ButtonNextLevel)
@@ -42,7 +42,8 @@ void NextSlideButton::describe(ClassInfo<NextSlideButton>& c) {
 void BackButton::BackButtonMenu() { world().load_scene(nextLevel); }
 
 void BackButton::describe(ClassInfo<BackButton>& c) {
-    c.field("nextLevel", &BackButton::nextLevel).op("BackButtonMenu", &BackButton::BackButtonMenu);
+    c.field("nextLevel", &BackButton::nextLevel, {.names = FieldCheck::Names::Scene})
+        .op("BackButtonMenu", &BackButton::BackButtonMenu);
 }
 
 } // namespace fieldops

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <map>
 
 namespace fieldops {
@@ -134,6 +135,7 @@ private:
 
     void track(const Json& v, const std::string& pointer, AnimTrack& t) {
         if (!object(v, pointer, "a track", {"field", "keys"})) return;
+        t.target.where = source_->where(v.contains("field") ? child(pointer, "field") : pointer);
         if (string(v, pointer, "field", t.target.text) && !parse_target(t.target))
             problem(child(pointer, "field"), "\"field\" must be \"PATH/Type.field\" with an optional \".part\", got " +
                                                  describe_json(v["field"]));
@@ -205,6 +207,18 @@ private:
     std::size_t first_problem_;
 };
 
+// A whole number an int parameter can hold; a larger one would wrap.
+bool int32_value(const Json& v, std::int32_t& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+    } else if (!v.is_number_integer() || v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+               v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    out = static_cast<std::int32_t>(v.get<std::int64_t>());
+    return true;
+}
+
 void read_condition(AssetReader& r, const Json& v, const std::string& pointer, const AnimController& c,
                     AnimCondition& out) {
     if (!v.is_array() || v.empty() || !v[0].is_string()) {
@@ -249,9 +263,9 @@ void read_condition(AssetReader& r, const Json& v, const std::string& pointer, c
         else out.value = value.get<bool>() ? 1 : 0;
         return;
     }
-    if (!value.is_number_integer())
-        r.problem(value_at, "int " + quoted_text(name) + " compares with an integer, got " + describe_json(value));
-    else out.value = value.get<std::int32_t>();
+    if (!int32_value(value, out.value))
+        r.problem(value_at,
+                  "int " + quoted_text(name) + " compares with a 32-bit integer, got " + describe_json(value));
 }
 
 int state_index(const AnimLayer& layer, const std::string& name) {

@@ -16,8 +16,9 @@ struct TrackTarget {
     std::vector<std::string> path; // child names, one per level
     std::string type;              // registered component class
     std::string field;
-    char part = 0;    // 0 for a float field, 'x', 'y', 'z', 'a', ... for a part
-    std::string text; // as written, for messages
+    char part = 0;     // 0 for a float field, 'x', 'y', 'z', 'a', ... for a part
+    std::string text;  // as written, for messages
+    std::string where; // "file:line:col" of the text, for problems found when the track is bound
 };
 
 // A float over normalized time, linear between keys and held beyond the first and last.

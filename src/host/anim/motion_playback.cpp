@@ -17,6 +17,12 @@ void AnimComponent::report_once(const std::string& what) const {
     if (reported_.insert(what).second) world().log().runtime(class_name() + " on " + owner().path() + ": " + what);
 }
 
+void AnimComponent::report_once(const std::string& where, const std::string& what) const {
+    if (where.empty()) return report_once(what); // a motion built in code has no file
+    if (reported_.insert(where + ": " + what).second)
+        world().log().runtime(where + ": " + class_name() + " on " + owner().path() + ": " + what);
+}
+
 void AnimComponent::fire_event(const std::string& call) {
     // An operation may add components; the receivers are the ones there when the event fired.
     std::vector<Component*> receivers;
@@ -82,7 +88,7 @@ void MotionPlayback::bind(const AnimTrack& track, AnimComponent& self) {
                 break;
             }
         if (next == nullptr) {
-            self.report_once("track " + target.text + ": " + at->path() + " has no child " + name);
+            self.report_once(target.where, "track " + target.text + ": " + at->path() + " has no child " + name);
             return;
         }
         b.hops.push_back(next);
@@ -90,13 +96,13 @@ void MotionPlayback::bind(const AnimTrack& track, AnimComponent& self) {
     }
     b.component = at->component_named(target.type);
     if (b.component == nullptr) {
-        self.report_once("track " + target.text + ": no " + target.type + " on " + at->path());
+        self.report_once(target.where, "track " + target.text + ": no " + target.type + " on " + at->path());
         return;
     }
     b.field = b.component->class_desc().field(target.field);
     if (b.field == nullptr || b.field->float_part(*b.component, target.part) == nullptr) {
-        self.report_once("track " + target.text + ": " + target.type + "." + target.field +
-                         (b.field == nullptr ? " is not a field" : " has no float there"));
+        self.report_once(target.where, "track " + target.text + ": " + target.type + "." + target.field +
+                                           (b.field == nullptr ? " is not a field" : " has no float there"));
         return;
     }
     bound_.push_back(std::move(b));

@@ -19,6 +19,8 @@ class AnimComponent : public Component {
 protected:
     // "[runtime] StateMachine on PATH: what", once per distinct text for this component.
     void report_once(const std::string& what) const;
+    // The same, led by the "file:line:col" in the asset the problem comes from.
+    void report_once(const std::string& where, const std::string& what) const;
     // Calls the no-argument operation on every component of this object that registers it.
     void fire_event(const std::string& call);
 

@@ -83,6 +83,30 @@ bool read_floats(const JsonAt& at, LoadContext& ctx, float* out, std::size_t min
     return ok;
 }
 
+namespace {
+// "0", "1000000", "0.5": a bound as a designer would write it.
+std::string bound_text(float v) {
+    return v == std::floor(v) && std::fabs(v) < 1e15f ? format_int(static_cast<long long>(v)) : format_float3(v);
+}
+} // namespace
+
+void check_floats(const ValueRange& range, const float* v, std::size_t count, const JsonAt& at, LoadContext& ctx) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool low_ok = range.low == ValueRange::Low::Above ? v[i] > range.min : v[i] >= range.min;
+        if (low_ok && v[i] <= range.max) continue;
+        const JsonAt where = at.value.is_array() && i < at.value.size() ? at.child(i) : at;
+        ctx.problem(where, std::string("expected ") + (range.low == ValueRange::Low::Above ? "above " : "from ") +
+                               bound_text(range.min) + (range.low == ValueRange::Low::Above ? " up to " : " to ") +
+                               bound_text(range.max) + ", got " + describe_json(where.value));
+        return;
+    }
+}
+
+void check_scene_name(const std::string& name, const JsonAt& at, LoadContext& ctx) {
+    if (!at.value.is_string() || name.empty() || ctx.scene_listed(name)) return;
+    ctx.problem(at, "no scene named " + describe_json(at.value) + " on the build list (content/build.json)");
+}
+
 void print_floats(const float* v, std::size_t count, std::string& out) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i != 0) out += ',';
@@ -223,6 +247,7 @@ void read_asset_name(AssetKind kind, std::string& out, const JsonAt& at, LoadCon
                             asset_folder(kind));
         return;
     }
+    ctx.check_asset(kind, name, at);
     out = std::move(name);
 }
 

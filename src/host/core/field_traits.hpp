@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -58,6 +59,21 @@ struct JsonAt {
     JsonAt child(std::size_t index) const;
 };
 
+// The numbers a field accepts, each component of a vector alike.
+struct ValueRange {
+    enum class Low { AtLeast, Above }; // whether min itself is allowed
+    float min = 0.0f;
+    float max = 0.0f;
+    Low low = Low::AtLeast;
+};
+
+// What a field's value must be beyond its type: numbers in a range, a string naming a scene of the build list.
+struct FieldCheck {
+    enum class Names { Anything, Scene };
+    std::optional<ValueRange> range = std::nullopt;
+    Names names = Names::Anything;
+};
+
 // What a field reader needs from the loader: resolving ids, checking assets, reporting problems.
 class LoadContext {
 public:
@@ -68,6 +84,10 @@ public:
     // "@id/Type" (or "@id" for the first component of the wanted type, checked by the caller).
     virtual Component* component(const JsonAt& at, std::string& type_out) = 0;
     virtual bool asset_exists(AssetKind kind, const std::string& name) = 0;
+    // Further checks of an asset that exists: where its file leads, and what it holds.
+    virtual void check_asset(AssetKind kind, const std::string& name, const JsonAt& at) = 0;
+    // Whether a scene of this name is on the build list (any name when the folder has no list).
+    virtual bool scene_listed(const std::string& name) = 0;
     // The registered name of a component class, for messages; empty for a class the registry lacks.
     virtual std::string class_name(const std::type_info& type) = 0;
 };
@@ -113,6 +133,24 @@ bool read_number(const JsonAt& at, LoadContext& ctx, float& out);
 bool read_floats(const JsonAt& at, LoadContext& ctx, float* out, std::size_t min_count, std::size_t count,
                  const char* what);
 void print_floats(const float* v, std::size_t count, std::string& out);
+void check_floats(const ValueRange& range, const float* v, std::size_t count, const JsonAt& at, LoadContext& ctx);
+void check_scene_name(const std::string& name, const JsonAt& at, LoadContext& ctx);
+
+// The field types a FieldCheck applies to: numbers and vectors take ranges, strings take names.
+template <class M>
+concept Checkable =
+    std::is_same_v<M, float> || std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3> || std::is_same_v<M, std::string>;
+
+// The checks a field's registration asks for, on the value just read.
+template <class M> void check_field(const FieldCheck& check, M& value, const JsonAt& at, LoadContext& ctx) {
+    if constexpr (std::is_same_v<M, float>) {
+        if (check.range) check_floats(*check.range, &value, 1, at, ctx);
+    } else if constexpr (std::is_same_v<M, Vec2> || std::is_same_v<M, Vec3>) {
+        if (check.range) check_floats(*check.range, glm::value_ptr(value), M::length(), at, ctx);
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        if (check.names == FieldCheck::Names::Scene) check_scene_name(value, at, ctx);
+    }
+}
 } // namespace detail
 
 template <> struct FieldTraits<bool> : detail::PlainTraits<bool> {

@@ -132,9 +132,11 @@ namespace detail {
 
 template <class T, class M> class MemberField final : public FieldInfo {
 public:
-    MemberField(std::string name, M T::*member) : FieldInfo(std::move(name), typeid(M)), member_(member) {}
+    MemberField(std::string name, M T::*member, FieldCheck check = {})
+        : FieldInfo(std::move(name), typeid(M)), member_(member), check_(std::move(check)) {}
     void read(Component& c, const JsonAt& at, LoadContext& ctx) const override {
         FieldTraits<M>::read(self(c).*member_, at, ctx);
+        check_field(check_, self(c).*member_, at, ctx);
     }
     void print(const Component& c, std::string& out) const override { FieldTraits<M>::print(self(c).*member_, out); }
     void clone(Component& dst, const Component& src, const CloneMap& map) const override {
@@ -169,6 +171,7 @@ private:
     static T& self(Component& c) { return static_cast<T&>(c); }
     static const T& self(const Component& c) { return static_cast<const T&>(c); }
     M T::*member_;
+    FieldCheck check_;
 };
 
 // Enums are written by name in scenes; the names are given at registration.
@@ -289,6 +292,15 @@ public:
     template <class M, class B>
     requires std::is_base_of_v<B, T> &&(!std::is_enum_v<M>)ClassInfo& field(std::string name, M B::*member) {
         desc_->add_field(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));
+        return *this;
+    }
+    // A field whose value must also pass a check: a range, or the name of a scene on the build list.
+    template <class M, class B>
+    requires std::is_base_of_v<B, T> &&
+        (!std::is_enum_v<M>)ClassInfo& field(std::string name, M B::*member, FieldCheck check) {
+        static_assert(detail::Checkable<M>, "a FieldCheck applies to float, Vec2, Vec3 and string fields");
+        desc_->add_field(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member),
+                                                                     std::move(check)));
         return *this;
     }
     template <class E, class B>

@@ -5,7 +5,10 @@
 #include "host/core/world.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <map>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -15,6 +18,9 @@ namespace fieldops {
 namespace {
 
 constexpr int kMaxDepth = 128; // levels of children in one scene
+// Beyond this a position or scale is a typing slip: float transforms lose all precision and overflow.
+constexpr float kMaxCoordinate = 1.0e6f; // m, each component of a position; also the largest scale factor
+constexpr float kMaxGravity = 1.0e3f;    // m/s^2, each component of the scene's gravity
 
 const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active", "position",
                                            "rotation", "scale", "components", "children", "parent", "prefab"};
@@ -68,9 +74,7 @@ public:
             problem(at, "expected an object reference \"@id\" or \"prefab:name\", got " + describe_json(at.value));
             return nullptr;
         }
-        const std::string id =
-            text.substr(1, text.find('/') == std::string::npos ? std::string::npos : text.find('/') - 1);
-        return lookup(at, id);
+        return object_by_id(at, text);
     }
 
     Component* component(const JsonAt& at, std::string& type_out) override {
@@ -97,6 +101,26 @@ public:
 
     bool asset_exists(AssetKind kind, const std::string& name) override {
         return world_.content().asset_exists(kind, name);
+    }
+
+    void check_asset(AssetKind kind, const std::string& name, const JsonAt& at) override {
+        // Looked at once per load; a bad file as a whole is reported at every use.
+        auto [it, fresh] = checked_assets_.try_emplace({kind, name});
+        AssetVerdict& verdict = it->second;
+        if (fresh) {
+            const std::filesystem::path file = asset_file(kind, name);
+            verdict.outside = outside_link(file);
+            AssetCheck* check = world_.service<AssetCheck>();
+            if (verdict.outside.empty() && check != nullptr)
+                verdict.complaint = check->check(kind, file, reading_ == nullptr ? "" : reading_->name(), problems_);
+        }
+        if (!verdict.outside.empty()) problem(at, describe_json(at.value) + " " + verdict.outside);
+        else if (!verdict.complaint.empty()) problem(at, verdict.complaint);
+    }
+
+    bool scene_listed(const std::string& name) override {
+        const Content& content = world_.content();
+        return content.build_list().empty() || content.build_index(name) >= 0;
     }
 
     std::string class_name(const std::type_info& type) override {
@@ -244,6 +268,7 @@ public:
             const FieldWork w = work_[i];
             set_scope(w.scope);
             const ClassDesc& desc = w.component->class_desc();
+            reading_ = &desc;
             for (const auto& [key, value] : w.entry.value.items()) {
                 if (key == "type") continue;
                 set_subject("object " + quoted_text(w.object_id) + " " + desc.name() + "." + key);
@@ -257,6 +282,22 @@ public:
                 field->read(*w.component, w.entry.child(key), *this);
             }
         }
+    }
+
+    // The scene's "settings": what the services read from it, each value checked here.
+    void check_settings(const JsonAt& settings) {
+        set_subject("settings");
+        for (const auto& [key, value] : settings.value.items()) {
+            const JsonAt at = settings.child(key);
+            if (key != "gravity") {
+                report(at.pointer, "unknown setting \"" + key + "\" (expected gravity)", true);
+                continue;
+            }
+            Vec3 gravity{0.0f};
+            if (detail::read_floats(at, *this, glm::value_ptr(gravity), 3, 3, FieldTraits<Vec3>::type_name))
+                detail::check_floats({.min = -kMaxGravity, .max = kMaxGravity}, glm::value_ptr(gravity), 3, at, *this);
+        }
+        set_subject("");
     }
 
 private:
@@ -324,7 +365,40 @@ private:
             FieldTraits<Vec3>::read(s, entry.child("scale"), *this);
             o.transform().set_local_scale(s);
         }
+        check_placement(entry, base);
         set_subject(base);
+    }
+
+    // A position or scale that float transforms cannot hold, or a zero scale that collapses the object.
+    void check_placement(const JsonAt& entry, const std::string& subject) {
+        const Json& v = entry.value;
+        // A number no float holds has had its problem from the reader already.
+        const auto readable = [](const Json& n) {
+            return n.is_number() && std::fabs(n.get<double>()) <= std::numeric_limits<float>::max();
+        };
+        if (v.contains("position") && v["position"].is_array()) {
+            set_subject(subject + " position");
+            const JsonAt at = entry.child("position");
+            for (std::size_t i = 0; i < at.value.size(); ++i)
+                if (readable(at.value[i]) && std::fabs(at.value[i].get<double>()) > kMaxCoordinate)
+                    problem(at.child(i), "expected from -" + std::to_string(static_cast<long>(kMaxCoordinate)) +
+                                             " to " + std::to_string(static_cast<long>(kMaxCoordinate)) + " m, got " +
+                                             describe_json(at.value[i]));
+        }
+        if (v.contains("scale") && v["scale"].is_array()) {
+            set_subject(subject + " scale");
+            const JsonAt at = entry.child("scale");
+            for (std::size_t i = 0; i < at.value.size(); ++i) {
+                if (!readable(at.value[i])) continue;
+                const double f = std::fabs(at.value[i].get<double>());
+                if (f == 0.0) problem(at.child(i), "a scale of 0 collapses the object; expected a non-zero factor");
+                else if (f > kMaxCoordinate)
+                    problem(at.child(i), "expected a factor up to " +
+                                             std::to_string(static_cast<long>(kMaxCoordinate)) + ", got " +
+                                             describe_json(at.value[i]));
+            }
+        }
+        set_subject(subject);
     }
 
     void add_component(SceneObject& o, const JsonAt& entry, Scope& scope, const std::string& id,
@@ -363,6 +437,10 @@ private:
         std::error_code ec;
         if (!std::filesystem::exists(file, ec)) { // every use is a problem of its own
             problem(at, "no prefab named " + quoted_text(name) + " under content/prefabs");
+            return nullptr;
+        }
+        if (const std::string outside = outside_link(file); !outside.empty()) {
+            problem(at, describe_json(at.value) + " " + outside);
             return nullptr;
         }
         if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.get();
@@ -404,6 +482,38 @@ private:
         return t;
     }
 
+    // "@id" names an object; anything after a slash would be a component, which an object field cannot take.
+    SceneObject* object_by_id(const JsonAt& at, const std::string& text) {
+        const std::size_t slash = text.find('/');
+        if (slash != std::string::npos) {
+            problem(at, "an object reference is \"@id\", without \"" + text.substr(slash) +
+                            "\": this field takes the object, not a component of it");
+            return nullptr;
+        }
+        return lookup(at, text.substr(1));
+    }
+
+    // The file of an asset the folder holds: its stem is the name, whatever the extension.
+    std::filesystem::path asset_file(AssetKind kind, const std::string& name) const {
+        std::error_code ec;
+        const std::filesystem::path folder = world_.content().dir() / asset_folder(kind);
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (entry.path().stem() == name) return entry.path();
+        return folder / name;
+    }
+
+    // A link may stand in for a content file, but only one that leads to a file of the same content folder.
+    // Empty when the file is inside; else what to say.
+    std::string outside_link(const std::filesystem::path& file) const {
+        std::error_code root_ec;
+        std::error_code file_ec;
+        const std::filesystem::path root = std::filesystem::weakly_canonical(world_.content().dir(), root_ec);
+        const std::filesystem::path target = std::filesystem::weakly_canonical(file, file_ec);
+        const std::filesystem::path relative = target.lexically_relative(root);
+        if (!root_ec && !file_ec && !relative.empty() && *relative.begin() != "..") return {};
+        return "leads outside the content folder (a link to " + describe_json(Json(target.string())) + ")";
+    }
+
     SceneObject* lookup(const JsonAt& at, const std::string& id) {
         const auto it = scope_->ids.find(id);
         if (it == scope_->ids.end()) {
@@ -425,6 +535,12 @@ private:
     std::vector<Parenting> parents_;
     std::unordered_map<std::string, std::unique_ptr<JsonSource>> prefabs_;
     std::unordered_map<std::string, SceneObject*> templates_;
+    struct AssetVerdict {
+        std::string outside;   // where a link leads outside the folder
+        std::string complaint; // what the installed AssetCheck said of the file as a whole
+    };
+    std::map<std::pair<AssetKind, std::string>, AssetVerdict> checked_assets_;
+    const ClassDesc* reading_ = nullptr; // the class whose fields are being read
 };
 
 SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab, std::vector<SourceProblem>& problems) {
@@ -489,6 +605,7 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
                        "unknown key " + quoted_text(key) + " in a scene (expected objects, settings)", true);
     if (root.contains("settings")) {
         if (root["settings"].is_object()) {
+            ctx.check_settings(top.child("settings"));
             scene->set_settings(root["settings"]);
         } else {
             ctx.problem(top.child("settings"), "expected an object, got " + describe_json(root["settings"]));

@@ -13,6 +13,18 @@ namespace fieldops {
 
 class World;
 
+// Reads the assets a scene names, so that a bad one is a problem of the scene that uses it. The loader knows
+// only names; the validator installs one of these (world.install<AssetCheck>) that knows the formats.
+class AssetCheck {
+public:
+    virtual ~AssetCheck() = default;
+    // user_class: the component class whose field names the asset. A problem inside the asset goes to problems
+    // with the asset's own position; what is wrong with the file as a whole ("not a WAV sound: ...") is returned,
+    // for the loader to report where the scene names it. Empty when the asset is good.
+    virtual std::string check(AssetKind kind, const std::filesystem::path& file, std::string_view user_class,
+                              std::vector<SourceProblem>& problems) = 0;
+};
+
 struct LoadResult {
     std::unique_ptr<Scene> scene; // null when there was any problem: a scene is never half-loaded
     std::vector<SourceProblem> problems;

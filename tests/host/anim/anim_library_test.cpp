@@ -68,7 +68,14 @@ TEST_F(AnimLibraryTest, EveryProblemOfAControllerIsReportedWithItsPosition) {
          "2:61", "a comparison is one of \"==\", \"!=\", \"<\", \">\", got \">=\""},
         {"{ \"parameters\": { \"N\": \"int\" }, \"layers\": [ { \"states\": [ { \"name\": \"A\" } ],\n"
          "  \"transitions\": [ { \"from\": \"*\", \"to\": \"A\", \"when\": [[\"N\", \"==\", 1.5]] } ] } ] }",
-         "2:67", "int \"N\" compares with an integer, got 1.5"},
+         "2:67", "int \"N\" compares with a 32-bit integer, got 1.5"},
+        // Past 32 bits the value used to wrap: 4294967296 compared as 0.
+        {"{ \"parameters\": { \"N\": \"int\" }, \"layers\": [ { \"states\": [ { \"name\": \"A\" } ],\n"
+         "  \"transitions\": [ { \"from\": \"*\", \"to\": \"A\", \"when\": [[\"N\", \"==\", 4294967296]] } ] } ] }",
+         "2:67", "int \"N\" compares with a 32-bit integer, got 4294967296"},
+        {"{ \"parameters\": { \"N\": \"int\" }, \"layers\": [ { \"states\": [ { \"name\": \"A\" } ],\n"
+         "  \"transitions\": [ { \"from\": \"*\", \"to\": \"A\", \"when\": [[\"N\", \"<\", -2147483649]] } ] } ] }",
+         "2:66", "int \"N\" compares with a 32-bit integer, got -2147483649"},
         {"{ \"parameters\": { \"B\": \"bool\" }, \"layers\": [ { \"states\": [ { \"name\": \"A\" } ],\n"
          "  \"transitions\": [ { \"from\": \"*\", \"to\": \"A\", \"when\": [[\"B\", \"<\", true]] } ] } ] }",
          "2:61", "bool \"B\" compares only with \"==\" or \"!=\""},

@@ -235,11 +235,13 @@ TEST_F(StateMachineTest, MissingTrackTargetsAreReportedOnceAndSkipped) {
     machine.set_trigger("Go");
     t.step();
     ASSERT_TRUE(machine.is_in_state("A")); // entered twice, reported once
+    // Each led by where its "field" sits in the asset.
+    const std::string file = "[runtime] " + (testing::fixtures_dir() / "anims" / "holes.json").string();
     EXPECT_THAT(runtime_lines(),
-                ElementsAre("[runtime] StateMachine on Rig: track Nobody/Swatch.level: Rig has no child Nobody",
-                            "[runtime] StateMachine on Rig: track Bell.level: no Bell on Rig",
-                            "[runtime] StateMachine on Rig: track Swatch.color.q: Swatch.color has no float there",
-                            "[runtime] StateMachine on Rig: track Swatch.label: Swatch.label has no float there"));
+                ElementsAre(file + ":5:32: StateMachine on Rig: track Nobody/Swatch.level: Rig has no child Nobody",
+                            file + ":6:32: StateMachine on Rig: track Bell.level: no Bell on Rig",
+                            file + ":7:32: StateMachine on Rig: track Swatch.color.q: Swatch.color has no float there",
+                            file + ":8:32: StateMachine on Rig: track Swatch.label: Swatch.label has no float there"));
 }
 
 TEST_F(StateMachineTest, TargetDestroyedMidStateIsPassedOver) {

@@ -1,0 +1,144 @@
+#include "app/asset_checks.hpp"
+
+#include "app/registration.hpp"
+#include "host/audio/wav_writer.hpp"
+#include "support/test_world.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fieldops {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ScratchContent;
+using testing::TestWorld;
+
+const char* const kGoodController = R"({ "parameters": { "Go": "trigger" },
+  "layers": [ { "states": [ { "name": "A" }, { "name": "B",
+    "tracks": [ { "field": "Picture.color.a", "keys": [[0, 0], [1, 1]] } ] } ],
+    "transitions": [ { "from": "A", "to": "B", "when": [["Go"]] } ] } ] })";
+
+std::string problems_text(const LoadResult& r) {
+    std::string s;
+    for (const SourceProblem& p : r.problems) s += p.text + "\n";
+    return s;
+}
+
+// 1-based line and column of the first `at` in text.
+std::pair<int, int> position_of(const std::string& text, const std::string& at) {
+    const std::size_t offset = text.find(at);
+    int line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') ++line, line_start = i + 1;
+    return {line, static_cast<int>(offset - line_start) + 1};
+}
+
+// One object "a" whose component names the asset; the validator's check installed, as fieldops-check runs.
+class AssetChecksTest : public ::testing::Test {
+protected:
+    LoadResult load(const std::string& component) {
+        TestWorld w(game_registry(), {"level0"}, content_.dir());
+        const ServiceHandle installed = w.world.install<AssetCheck>(check_);
+        return w.load_text(R"({"objects": [{"id": "a", "components": [)" + component + "]}]}");
+    }
+
+    ScratchContent content_;
+    FormatAssetCheck check_{game_registry()};
+};
+
+TEST_F(AssetChecksTest, ABadAnimationIsReportedInItsOwnFile) {
+    struct Case {
+        const char* asset;
+        const char* at; // where in the asset the problem sits
+        const char* message;
+    };
+    // The typo that kept Mission1 from handing over: "At" for "at".
+    const Case controllers[] = {
+        {R"({ "layers": [ { "states": [ { "name": "A", "events": [ { "At": 1.0, "call": "Done" } ] } ] } ] })",
+         "\"At\"", "unknown key \"At\" in an event"},
+        {R"({ "layers": [ { "states": [ { "name": "A",
+  "tracks": [ { "field": "Picture.colour.a", "keys": [[0, 1]] } ] } ] } ] })",
+         "\"Picture.colour", "track Picture.colour.a: Picture has no field \"colour\""},
+        {R"({ "layers": [ { "states": [ { "name": "A",
+  "tracks": [ { "field": "Pictur.color.a", "keys": [[0, 1]] } ] } ] } ] })",
+         "\"Pictur.", "track Pictur.color.a: no component type \"Pictur\""},
+        {R"({ "layers": [ { "states": [ { "name": "A" } ] },
+  { "states": [ { "name": "B", "tracks": [ { "field": "Picture.color.q", "keys": [[0, 1]] } ] } ] } ] })",
+         "\"Picture.color.q", "track Picture.color.q: Picture.color has no float there"},
+        {R"({ "layers": [], "layers": [ { "states": [ { "name": "A" } ] } ] })", "\"layers\": [ {",
+         "this key appears twice"},
+    };
+    for (const Case& c : controllers) {
+        SCOPED_TRACE(c.asset);
+        content_.write("anims/rig.json", c.asset);
+        const LoadResult r = load(R"({"type": "StateMachine", "controller": "anim:rig"})");
+        EXPECT_EQ(r.scene, nullptr);
+        const auto found = std::find_if(r.problems.begin(), r.problems.end(), [&](const SourceProblem& p) {
+            return p.text.find(c.message) != std::string::npos;
+        });
+        ASSERT_NE(found, r.problems.end()) << problems_text(r);
+        const auto [line, column] = position_of(c.asset, c.at);
+        EXPECT_EQ(found->file, (content_.dir() / "anims" / "rig.json").string());
+        EXPECT_EQ(std::make_pair(found->line, found->column), std::make_pair(line, column)) << found->text;
+    }
+}
+
+TEST_F(AssetChecksTest, AClipPlayerReadsItsAnimsAsClips) {
+    const std::string clip = R"({ "name": "wave", "length": 0.5,
+  "tracks": [ { "field": "Picture.alpha", "keys": [[0, 1]] } ] })";
+    content_.write("anims/wave.json", clip);
+    const LoadResult r = load(R"({"type": "ClipPlayer", "clips": ["anim:wave"]}, {"type": "Picture"})");
+    ASSERT_EQ(r.problems.size(), 1u) << problems_text(r);
+    EXPECT_EQ(r.problems[0].line, 2);
+    EXPECT_THAT(r.problems[0].text, HasSubstr("track Picture.alpha: Picture has no field \"alpha\""));
+
+    content_.write("anims/rig.json", kGoodController); // a controller is not a clip
+    EXPECT_THAT(problems_text(load(R"({"type": "ClipPlayer", "clips": ["anim:rig"]})")),
+                HasSubstr("unknown key \"parameters\" in a clip"));
+    EXPECT_EQ(problems_text(load(R"({"type": "StateMachine", "controller": "anim:rig"})")), "");
+}
+
+TEST_F(AssetChecksTest, ASoundIsAWavFileAndEveryUseOfABadOneIsReported) {
+    content_.sound("good", testing::WavBytes::pcm8(8000, 800));
+    content_.write("sounds/renamed.wav", "ID3\x03 an mp3 under a wav name");
+    EXPECT_EQ(problems_text(load(R"({"type": "SoundSource", "clip": "sound:good"})")), "");
+    const LoadResult r =
+        load(R"({"type": "SoundSource", "clip": "sound:renamed"}, {"type": "SoundSource", "clip": "sound:renamed"})");
+    ASSERT_EQ(r.problems.size(), 2u) << problems_text(r);
+    for (const SourceProblem& p : r.problems)
+        EXPECT_THAT(p.text, HasSubstr("SoundSource.clip: \"renamed.wav\" is not a WAV sound: not a RIFF/WAVE file"));
+}
+
+TEST_F(AssetChecksTest, ALinkLeadingOutsideTheContentFolderIsRefused) {
+    const std::filesystem::path outside = content_.dir().parent_path() / (content_.dir().filename().string() + "_out");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "loud.wav", std::ios::binary) << testing::WavBytes::pcm8(8000, 800);
+    std::ofstream(outside / "crate.json") << R"({"id": "crate"})";
+    std::filesystem::create_symlink(outside / "loud.wav", content_.dir() / "sounds" / "loud.wav");
+    std::filesystem::create_directories(content_.dir() / "prefabs");
+    std::filesystem::create_symlink(outside / "crate.json", content_.dir() / "prefabs" / "crate.json");
+    // A link that stays inside is fine.
+    content_.sound("good", testing::WavBytes::pcm8(8000, 800));
+    std::filesystem::create_symlink(content_.dir() / "sounds" / "good.wav", content_.dir() / "sounds" / "alias.wav");
+
+    EXPECT_EQ(problems_text(load(R"({"type": "SoundSource", "clip": "sound:alias"})")), "");
+    EXPECT_THAT(problems_text(load(R"({"type": "SoundSource", "clip": "sound:loud"})")),
+                HasSubstr("SoundSource.clip: \"sound:loud\" leads outside the content folder"));
+    {
+        TestWorld w(game_registry(), {"level0"}, content_.dir());
+        EXPECT_THAT(problems_text(w.load_text(R"({"objects": [{"id": "c", "prefab": "crate"}]})")),
+                    HasSubstr("\"crate\" leads outside the content folder"));
+    }
+    std::filesystem::remove_all(outside);
+}
+
+} // namespace
+} // namespace fieldops
