@@ -8,7 +8,7 @@ namespace fieldops {
 
 namespace {
 
-constexpr std::size_t kReadChunkBytes = 64 * 1024; // bytes per read
+constexpr std::size_t kReadChunkBytes = std::size_t{64} * 1024; // bytes per read
 
 std::string size_in_mib(std::uintmax_t bytes) {
     if (bytes % kBytesPerMiB == 0) return std::to_string(bytes / kBytesPerMiB) + " MiB";

@@ -7,7 +7,7 @@
 
 namespace fieldops {
 
-inline constexpr std::uintmax_t kBytesPerMiB = 1024 * 1024;
+inline constexpr std::uintmax_t kBytesPerMiB = std::uintmax_t{1024} * 1024;
 // The most any content or settings file may hold, in bytes. The bundled levels are about 10 KiB each and a
 // generated scene of 200,000 objects with a collider each is 22 MiB, so this leaves room for the largest level
 // a tool exports, while a link to a device or a runaway file is refused before it is read.

@@ -133,7 +133,7 @@ namespace detail {
 template <class T, class M> class MemberField final : public FieldInfo {
 public:
     MemberField(std::string name, M T::*member, FieldCheck check = {})
-        : FieldInfo(std::move(name), typeid(M)), member_(member), check_(std::move(check)) {}
+        : FieldInfo(std::move(name), typeid(M)), member_(member), check_(check) {}
     void read(Component& c, const JsonAt& at, LoadContext& ctx) const override {
         FieldTraits<M>::read(self(c).*member_, at, ctx);
         check_field(check_, self(c).*member_, at, ctx);
@@ -299,8 +299,8 @@ public:
     requires std::is_base_of_v<B, T> &&
         (!std::is_enum_v<M>)ClassInfo& field(std::string name, M B::*member, FieldCheck check) {
         static_assert(detail::Checkable<M>, "a FieldCheck applies to float, Vec2, Vec3 and string fields");
-        desc_->add_field(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member),
-                                                                     std::move(check)));
+        desc_->add_field(
+            std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member), check));
         return *this;
     }
     template <class E, class B>
