@@ -13,6 +13,10 @@ packages=(
     libglm-dev nlohmann-json3-dev
     # platform services: physics and the settings store
     libbullet-dev libsqlite3-dev
+    # the desktop game: window and input, rendering, UI, images, meshes, sound
+    libsdl2-dev libgles-dev libegl-dev libimgui-dev libstb-dev libtinygltf-dev libopenal-dev
+    # pictures under a virtual display (tests, screenshots): Mesa's software renderer on Xvfb
+    xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -65,7 +65,8 @@ std::string FormatAssetCheck::check(AssetKind kind, const std::filesystem::path&
         if (read_wav_info(file, error)) return {};
         return "\"" + file.filename().string() + "\" is not a WAV sound: " + error;
     }
-    case AssetKind::Texture: return {};
+    case AssetKind::Texture:
+    case AssetKind::Mesh: return {};
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include "host/input/input_components.hpp"
 #include "host/physics/physics_components.hpp"
 #include "host/platform/platform_components.hpp"
+#include "host/render/render_components.hpp"
 #include "host/store/store_components.hpp"
 #include "host/ui/ui_components.hpp"
 #include "missions/missions_components.hpp"
@@ -22,6 +23,7 @@ void register_game_components(Registry& registry) {
     register_physics_components(registry);
     register_input_components(registry);
     register_ui_components(registry);
+    register_render_components(registry);
     register_anim_components(registry);
     register_audio_components(registry);
     register_ads_components(registry);

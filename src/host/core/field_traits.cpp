@@ -16,6 +16,7 @@ const char* asset_prefix(AssetKind kind) {
     case AssetKind::Sound: return "sound";
     case AssetKind::Texture: return "texture";
     case AssetKind::Anim: return "anim";
+    case AssetKind::Mesh: return "mesh";
     }
     return "?";
 }
@@ -25,6 +26,7 @@ const char* asset_folder(AssetKind kind) {
     case AssetKind::Sound: return "sounds";
     case AssetKind::Texture: return "textures";
     case AssetKind::Anim: return "anims";
+    case AssetKind::Mesh: return "meshes";
     }
     return "?";
 }

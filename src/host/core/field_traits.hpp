@@ -34,9 +34,10 @@ struct LayerMask {
     bool operator==(const LayerMask&) const = default;
 };
 
-enum class AssetKind { Sound, Texture, Anim };
+enum class AssetKind { Sound, Texture, Anim, Mesh };
 
-// A named asset under content/sounds, content/textures or content/anims; written "sound:name" in scenes.
+// A named asset under content/sounds, content/textures, content/anims or content/meshes; written "sound:name"
+// in scenes.
 template <AssetKind K> struct AssetRef {
     std::string name;
     bool empty() const { return name.empty(); }
@@ -46,6 +47,7 @@ template <AssetKind K> struct AssetRef {
 using SoundRef = AssetRef<AssetKind::Sound>;
 using TextureRef = AssetRef<AssetKind::Texture>;
 using AnimRef = AssetRef<AssetKind::Anim>;
+using MeshRef = AssetRef<AssetKind::Mesh>;
 
 const char* asset_prefix(AssetKind kind); // "sound"
 const char* asset_folder(AssetKind kind); // "sounds"
