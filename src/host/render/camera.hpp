@@ -1,7 +1,10 @@
 #pragma once
 
 #include "host/core/component.hpp"
+#include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
+
+#include <glm/mat4x4.hpp>
 
 namespace fieldops {
 
@@ -17,6 +20,12 @@ public:
     float far = 1000.0f;  // m
 
     static void describe(ClassInfo<Camera>& c);
+
+    // World to view space: the inverse of the object's pose, scale left out. View space keeps the world's
+    // hand: x right, y up, z forward.
+    glm::mat4 view_matrix() const;
+    // View to clip space for OpenGL (depth -1 to 1), for a viewport of width / height = aspect.
+    glm::mat4 projection_matrix(float aspect) const;
 };
 
 // The first active, enabled Camera with main set, in scene order; null when the scene has none.

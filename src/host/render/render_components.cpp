@@ -6,6 +6,8 @@
 #include "host/render/camera.hpp"
 #include "host/render/model.hpp"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace fieldops {
 
 void register_render_components(Registry& registry) {
@@ -16,6 +18,16 @@ void register_render_components(Registry& registry) {
 
 void Camera::describe(ClassInfo<Camera>& c) {
     c.field("main", &Camera::main).field("fov", &Camera::fov).field("near", &Camera::near).field("far", &Camera::far);
+}
+
+glm::mat4 Camera::view_matrix() const {
+    const Transform& t = owner().transform();
+    const glm::mat4 pose = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::inverse(pose);
+}
+
+glm::mat4 Camera::projection_matrix(float aspect) const {
+    return glm::perspectiveLH_NO(glm::radians(fov), aspect, near, far);
 }
 
 Camera* main_camera(const World& world) {
