@@ -15,9 +15,9 @@ class World;
 class Camera final : public Component {
 public:
     bool main = false;
-    float fov = 60.0f;    // degrees, vertical
-    float near = 0.1f;    // m
-    float far = 1000.0f;  // m
+    float fov = 60.0f;   // degrees, vertical
+    float near = 0.1f;   // m
+    float far = 1000.0f; // m
 
     static void describe(ClassInfo<Camera>& c);
 

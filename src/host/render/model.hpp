@@ -14,10 +14,10 @@ enum class ModelShape { Box, Sphere, Capsule, Cylinder, Plane };
 class Model final : public Component {
 public:
     ModelShape shape = ModelShape::Box;
-    Vec3 size{1.0f};       // m; a sphere's diameter is x, a capsule's and cylinder's are x and height y
-    Color color;           // a mesh keeps its own materials unless the scene gives a colour
+    Vec3 size{1.0f}; // m; a sphere's diameter is x, a capsule's and cylinder's are x and height y
+    Color color;     // a mesh keeps its own materials unless the scene gives a colour
     Color emission{0, 0, 0, 1};
-    MeshRef mesh;          // in place of shape when set
+    MeshRef mesh; // in place of shape when set
 
     static void describe(ClassInfo<Model>& c);
 
