@@ -2,6 +2,7 @@
 
 #include "host/platform/sdl_window.hpp"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,13 @@ class GlWindowTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 320;  // px
     static constexpr int kHeight = 180; // px
+
+    // Video stays up for the whole test process: the GL driver libraries then stay loaded until exit, so the
+    // sanitizer can name them when it reports what they never free (suppressed in tests/lsan.supp).
+    static void SetUpTestSuite() {
+        static const bool video_up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        (void)video_up;
+    }
 
     void SetUp() override {
         std::string error;
