@@ -51,6 +51,18 @@ TEST_F(PlayerCameraTest, ACameraAddedLaterIsFoundOnceItComes) {
     EXPECT_TRUE(at("Model").active_self());
 }
 
+TEST_F(PlayerCameraTest, TheControllerOnTheMainCameraComesBeforeTheScenesFirst) {
+    load(R"({ "objects": [
+        { "id": "Spectator", "components": [ { "type": "CameraControl", "enabled": false } ] },
+        { "id": "Eyes", "components": [ { "type": "Camera", "main": true },
+                                        { "type": "CameraControl", "enabled": false } ] },
+        { "id": "Body", "components": [ { "type": "PlayerBody", "bodyModel": "@Model" } ] },
+        { "id": "Model" } ] })");
+    step(2);
+    EXPECT_EQ(at("Eyes").get_component<CameraControl>()->playerBodyObj, &at("Body"));
+    EXPECT_EQ(at("Spectator").get_component<CameraControl>()->playerBodyObj, nullptr);
+}
+
 TEST_F(PlayerCameraTest, TheMotorTellsTheCameraOfTeleportsAndWater) {
     load(k_scene);
     step(10);
