@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <unistd.h>
 
@@ -37,6 +39,17 @@ struct WavBytes {
     // A PCM file of the given length, 8-bit mono.
     static std::string pcm8(std::uint32_t rate, std::uint32_t frames) {
         return WavBytes{}.riff().fmt(1, 1, rate, 8).chunk("data", frames).bytes;
+    }
+    // A 16-bit PCM sine tone at half of full scale, the same in every channel.
+    static std::string tone16(std::uint32_t rate, std::uint32_t frames, std::uint16_t channels = 1, double hz = 440.0) {
+        constexpr double kAmplitude = 0.5 * 32767.0;
+        WavBytes w;
+        w.riff().fmt(1, channels, rate, 16).id("data").u32(frames * channels * 2u);
+        for (std::uint32_t f = 0; f < frames; ++f) {
+            const auto s = static_cast<std::int16_t>(kAmplitude * std::sin(2.0 * std::numbers::pi * hz * f / rate));
+            for (std::uint16_t c = 0; c < channels; ++c) w.u16(static_cast<std::uint16_t>(s));
+        }
+        return w.bytes;
     }
 };
 
