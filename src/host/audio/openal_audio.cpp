@@ -174,7 +174,6 @@ void OpenAlAudio::set_listener_volume(float volume) {
     if (world_->trace().enabled()) world_->trace().event("volume", format_float3(volume));
 }
 
-// The trace lines are the recording backend's, so a traced run reads the same with either.
 void OpenAlAudio::play_clip_at(const SoundRef& ref, Vec3 position, float volume) {
     if (ref.empty()) return;
     VoiceSettings settings;

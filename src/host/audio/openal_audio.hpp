@@ -32,9 +32,14 @@ enum class AudioOutput {
 //
 // Clips are <content>/sounds/NAME.wav, 8- or 16-bit PCM, mono or stereo, read on first use and kept for the
 // process; a damaged one is logged once and plays as silence. Stereo clips play as recorded: only mono ones are
-// placed in 3D. Voices come from a fixed pool made at start; when every voice is busy, the oldest voice that
-// does not loop is taken for the new one (the oldest looping one only when all loop). The listener follows the
-// main camera once a frame, after the frame's updates.
+// placed in 3D, and any spatial blend above 0 places a voice fully (0 plays it flat, at the listener). Voices
+// come from a fixed pool made at start; when every voice is busy, the oldest voice that does not loop is taken
+// for the new one (the oldest looping one only when all loop). The listener follows the main camera once a
+// frame, after the frame's updates; the listener volume is the process's and outlives scene loads. A scene's
+// sources stop their voices as the scene goes; sounds played at a position play on. It writes the recording
+// backend's "sound" and "volume" trace lines, so a traced run reads the same with either.
+//
+// The device's context is the process's current one: keep one OpenAlAudio at a time.
 class OpenAlAudio final : public AudioService, public FrameService {
 public:
     static constexpr std::size_t kVoiceCount = 32;
