@@ -67,8 +67,8 @@ VoiceSettings positional(Rolloff rolloff, float min_distance, float max_distance
 struct LoopbackWorld {
     explicit LoopbackWorld(AudioOutput output = AudioOutput::Loopback)
         : t(registry(), {"level0"}, content.dir()), audio(t.world, output) {
-        content.sound("tone", testing::WavBytes::tone16(kRate, kRate));
-        content.sound("blip", testing::WavBytes::tone16(kRate, kRate / 10));
+        content.sound("tone", testing::WavBytes::tone(kRate, kRate));
+        content.sound("blip", testing::WavBytes::tone(kRate, kRate / 10));
         eye = &t.world.begin_scene("level").create_object("Eye");
         t.world.add_component<Camera>(*eye).main = true;
         t.step();
@@ -172,10 +172,18 @@ TEST(OpenAlAudio, ListenerVolumeScalesEverythingAndOutlivesTheScene) {
     SKIP_WITHOUT_LOOPBACK(w);
     VoiceSettings flat;
     flat.loop = true;
-    const VoiceId v = w.audio.start_voice(SoundRef{"tone"}, "Radio", Vec3(0), flat);
+    VoiceId v = w.audio.start_voice(SoundRef{"tone"}, "Radio", Vec3(0), flat);
     const float full = w.listen().both();
     ASSERT_GT(full, 0.1f);
 
+    w.audio.stop_voice(v);
+    VoiceSettings half = flat;
+    half.volume = 0.5f;
+    const VoiceId quiet = w.audio.start_voice(SoundRef{"tone"}, "Radio", Vec3(0), half);
+    EXPECT_NEAR(w.listen().both(), full * 0.5f, full * 0.05f);
+    w.audio.stop_voice(quiet);
+
+    v = w.audio.start_voice(SoundRef{"tone"}, "Radio", Vec3(0), flat);
     w.audio.set_listener_volume(0.0f);
     EXPECT_LT(w.listen().both(), kSilence);
     EXPECT_TRUE(w.audio.voice_playing(v)); // silenced, not stopped
@@ -213,6 +221,49 @@ TEST(OpenAlAudio, AVoiceEndsFreesItsSlotAndItsIdStaysDead) {
     w.audio.stop_voice(next);
     EXPECT_FALSE(w.audio.voice_playing(next));
     EXPECT_EQ(w.audio.voices_in_use(), 0u);
+}
+
+TEST(OpenAlAudio, EveryPlayableFormatSoundsForItsLengthOverPitch) {
+    struct Case {
+        const char* what;
+        std::uint16_t channels, bits;
+        float pitch;
+    };
+    const Case cases[] = {
+        {"8-bit mono", 1, 8, 1.0f},
+        {"16-bit mono", 1, 16, 1.0f},
+        {"8-bit stereo", 2, 8, 1.0f},
+        {"16-bit stereo", 2, 16, 1.0f},
+        {"twice as fast", 1, 16, 2.0f},
+        {"half as fast", 1, 16, 0.5f},
+        {"a rate below zero plays forward", 1, 16, -2.0f},
+    };
+    constexpr double kClipSeconds = 0.5; // s at pitch 1
+    constexpr double kMargin = 0.02;     // s either side of the end
+    LoopbackWorld w;
+    SKIP_WITHOUT_LOOPBACK(w);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SoundRef clip{"clip" + std::to_string(n++)};
+        w.content.sound(clip.name, testing::WavBytes::tone(kRate, static_cast<std::uint32_t>(kRate * kClipSeconds),
+                                                           c.channels, c.bits));
+        EXPECT_NEAR(w.audio.clip_length(clip), kClipSeconds, 1e-6);
+        VoiceSettings s;
+        s.pitch = c.pitch;
+        const VoiceId v = w.audio.start_voice(clip, "Radio", Vec3(0), s);
+        const Loudness l = w.listen();
+        EXPECT_GT(l.left, kAudible);
+        EXPECT_GT(l.right, kAudible);
+        // A little before and after its end, which the rate it plays at moves.
+        const double played = static_cast<double>(kWarmUpFrames + kMeasuredFrames) / kRate;
+        const double lasts = kClipSeconds / std::abs(c.pitch);
+        w.render_seconds(lasts - played - kMargin);
+        EXPECT_TRUE(w.audio.voice_playing(v));
+        w.render_seconds(2 * kMargin);
+        EXPECT_FALSE(w.audio.voice_playing(v));
+        w.audio.stop_voice(v);
+    }
 }
 
 TEST(OpenAlAudio, WhenThePoolRunsOutTheOldestOneShotIsTaken) {
