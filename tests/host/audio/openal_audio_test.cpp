@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,26 @@ TEST(OpenAlAudio, ClipsThatCannotPlayAreSilentAndReportedOnce) {
     EXPECT_FLOAT_EQ(w.audio.clip_length(SoundRef{"blip"}), 0.1f);
     EXPECT_EQ(w.audio.start_voice(SoundRef{"../sounds/tone"}, "Radio", Vec3(0), VoiceSettings{}), 0u);
     EXPECT_EQ(w.audio.start_voice(SoundRef{}, "Radio", Vec3(0), VoiceSettings{}), 0u);
+}
+
+TEST(OpenAlAudio, EveryBundledClipLoadsAndPlays) {
+    testing::TestWorld t(registry(), {"level0"}, testing::source_dir() / "content");
+    OpenAlAudio audio(t.world, AudioOutput::Loopback);
+    if (!audio.sounding()) GTEST_SKIP() << "no loopback audio device here";
+    ServiceHandle installed = t.world.install<AudioService>(audio);
+    std::size_t clips = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(testing::source_dir() / "content" / "sounds")) {
+        if (entry.path().extension() != ".wav") continue;
+        const SoundRef clip{entry.path().stem().string()};
+        SCOPED_TRACE(clip.name);
+        ++clips;
+        EXPECT_GT(audio.clip_length(clip), 0.0f);
+        const VoiceId v = audio.start_voice(clip, "Radio", Vec3(0), VoiceSettings{});
+        EXPECT_TRUE(audio.voice_playing(v));
+        audio.stop_voice(v);
+    }
+    EXPECT_GT(clips, 0u);
+    EXPECT_TRUE(runtime_lines(t).empty()) << runtime_lines(t).front();
 }
 
 // Without a device every call is a no-op and the traced run reads as it does headless.
