@@ -2,9 +2,12 @@
 
 #include "host/core/file_read.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 namespace fieldops {
 namespace {
@@ -14,6 +17,9 @@ std::uint32_t le32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+// A clip is held whole in memory for the whole run: longer music than this would want streaming.
+constexpr std::uint64_t kMaxSampleBytes = std::uint64_t{256} << 20; // bytes
+
 bool is_id(const unsigned char* p, const char* id) {
     for (int i = 0; i < 4; ++i)
         if (p[i] != static_cast<unsigned char>(id[i])) return false;
@@ -88,6 +94,7 @@ std::optional<WavInfo> read_wav_info(const std::filesystem::path& file, std::str
             if (read(n.data(), n.size())) fact_frames = le32(n.data());
         } else if (is_id(header.data(), "data")) {
             data_size = size;
+            info.data_offset = body;
         }
         at = body + size + (size & 1u); // chunks are padded to an even size
     }
@@ -96,10 +103,54 @@ std::optional<WavInfo> read_wav_info(const std::filesystem::path& file, std::str
         return std::nullopt;
     }
     // Compressed formats state their frame count in a fact chunk; the average byte rate is the fallback.
+    info.data_bytes = *data_size;
     if (pcm()) info.frames = *data_size / block_align;
     else if (fact_frames) info.frames = *fact_frames;
     else info.frames = static_cast<std::uint64_t>(static_cast<double>(*data_size) * info.sample_rate / byte_rate);
     return info;
+}
+
+std::optional<WavSamples> read_wav_samples(const std::filesystem::path& file, std::string& error) {
+    std::optional<WavInfo> info = read_wav_info(file, error);
+    if (!info) return std::nullopt;
+    if (info->format != 1 || (info->bits_per_sample != 8 && info->bits_per_sample != 16) ||
+        (info->channels != 1 && info->channels != 2)) {
+        error = "only 8- or 16-bit integer PCM in mono or stereo plays, not format " + std::to_string(info->format) +
+                " with " + std::to_string(info->channels) + " channels of " + std::to_string(info->bits_per_sample) +
+                " bits";
+        return std::nullopt;
+    }
+    // The headers' block size may disagree with the bits; the samples are laid out by the bits.
+    const std::uint64_t frame_bytes = std::uint64_t{info->channels} * (info->bits_per_sample / 8u);
+    // A data chunk cut short by the end of the file is played as far as it goes.
+    std::error_code ec;
+    const std::uintmax_t file_size = std::filesystem::file_size(file, ec);
+    const std::uint64_t available = ec || file_size < info->data_offset ? 0 : file_size - info->data_offset;
+    const std::uint64_t frames = std::min(info->data_bytes, available) / frame_bytes;
+    if (frames == 0) {
+        error = "no samples";
+        return std::nullopt;
+    }
+    if (frames * frame_bytes > kMaxSampleBytes) {
+        error = "samples larger than " + std::to_string(kMaxSampleBytes >> 20) + " MiB";
+        return std::nullopt;
+    }
+    WavSamples out;
+    out.bytes.resize(static_cast<std::size_t>(frames * frame_bytes));
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(info->data_offset));
+    in.read(reinterpret_cast<char*>(out.bytes.data()), static_cast<std::streamsize>(out.bytes.size()));
+    if (!in) {
+        error = "cannot read the samples";
+        return std::nullopt;
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+        if (info->bits_per_sample == 16)
+            for (std::size_t i = 0; i + 1 < out.bytes.size(); i += 2) std::swap(out.bytes[i], out.bytes[i + 1]);
+    }
+    info->frames = frames;
+    out.info = *info;
+    return out;
 }
 
 } // namespace fieldops

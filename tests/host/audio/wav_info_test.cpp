@@ -9,8 +9,10 @@
 
 #include <filesystem>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fieldops {
 namespace {
@@ -91,6 +93,52 @@ TEST(WavInfo, TheBundledFixturesAreValid) {
         const auto info = read_wav_info(testing::fixtures_dir() / "sounds" / (std::string(name) + ".wav"), error);
         ASSERT_TRUE(info.has_value()) << name << ": " << error;
         EXPECT_GT(info->seconds(), 0.0) << name;
+    }
+}
+
+TEST(WavSamples, PlayablePcmComesOutAsFramesAndTheRestIsRefused) {
+    const testing::ScratchContent content;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::vector<std::uint8_t>> samples; // none: refused
+        std::uint16_t channels = 0;
+    };
+    using Bytes = std::vector<std::uint8_t>;
+    const auto pcm16_stereo =
+        WavBytes{}.riff().fmt(1, 2, 8000, 16).id("data").u32(8).u16(1).u16(0xFFFF).u16(0x7FFF).u16(0x8000);
+    const Case cases[] = {
+        {"8-bit mono, unsigned as stored",
+         WavBytes{}.riff().fmt(1, 1, 8000, 8).id("data").u32(3).id("\x80\x00\xff\x00").bytes, Bytes{0x80, 0x00, 0xFF},
+         1},
+        {"16-bit stereo, little-endian in the file", pcm16_stereo.bytes,
+         Bytes{0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80}, 2},
+        {"a half frame at the end is dropped",
+         WavBytes{}.riff().fmt(1, 1, 8000, 16).id("data").u32(3).u16(0x1234).id("\x56\x00\x00\x00").bytes,
+         Bytes{0x34, 0x12}, 1},
+        {"data before fmt", WavBytes{}.riff().id("data").u32(2).u16(0x0201).fmt(1, 1, 8000, 8).bytes, Bytes{0x01, 0x02},
+         1},
+        {"32-bit float", WavBytes{}.riff().fmt(3, 1, 1000, 32).chunk("data", 8).bytes, std::nullopt},
+        {"24-bit", WavBytes{}.riff().fmt(1, 1, 1000, 24).chunk("data", 6).bytes, std::nullopt},
+        {"three channels", WavBytes{}.riff().fmt(1, 3, 1000, 8).chunk("data", 6).bytes, std::nullopt},
+        {"compressed", WavBytes{}.riff().fmt(2, 1, 8000, 4).chunk("data", 100).bytes, std::nullopt},
+        {"no samples", WavBytes{}.riff().fmt(1, 1, 8000, 16).chunk("data", 0).bytes, std::nullopt},
+        {"damaged headers", WavBytes::pcm8(8000, 10).substr(0, 30), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content.sound("clip", c.bytes);
+        std::string error;
+        const auto s = read_wav_samples(content.dir() / "sounds" / "clip.wav", error);
+        if (c.samples) {
+            ASSERT_TRUE(s.has_value()) << error;
+            EXPECT_EQ(s->bytes, *c.samples);
+            EXPECT_EQ(s->info.channels, c.channels);
+            EXPECT_EQ(s->info.frames * c.channels * (s->info.bits_per_sample / 8u), c.samples->size());
+        } else {
+            EXPECT_FALSE(s.has_value());
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
 

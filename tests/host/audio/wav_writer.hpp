@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <unistd.h>
 
@@ -37,6 +39,23 @@ struct WavBytes {
     // A PCM file of the given length, 8-bit mono.
     static std::string pcm8(std::uint32_t rate, std::uint32_t frames) {
         return WavBytes{}.riff().fmt(1, 1, rate, 8).chunk("data", frames).bytes;
+    }
+    // A PCM sine tone of 8 or 16 bits at half of full scale, 440 Hz, the same in every channel.
+    static std::string tone(std::uint32_t rate, std::uint32_t frames, std::uint16_t channels = 1,
+                            std::uint16_t bits = 16) {
+        constexpr double kHz = 440.0;
+        const std::uint32_t bytes = bits / 8u;
+        WavBytes w;
+        w.riff().fmt(1, channels, rate, bits).id("data").u32(frames * channels * bytes);
+        for (std::uint32_t f = 0; f < frames; ++f) {
+            const double s = 0.5 * std::sin(2.0 * std::numbers::pi * kHz * f / rate); // -0.5 to 0.5
+            for (std::uint16_t c = 0; c < channels; ++c) {
+                if (bits == 8) w.bytes += static_cast<char>(static_cast<std::uint8_t>(128.0 + 127.0 * s));
+                else w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(32767.0 * s)));
+            }
+        }
+        if ((frames * channels * bytes) & 1u) w.bytes += '\0';
+        return w.bytes;
     }
 };
 
