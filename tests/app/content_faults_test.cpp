@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,7 +130,7 @@ std::vector<Row> rows() {
          .says = "object \"n128\": children nest deeper than 128 levels"},
         {.fault = "a prefab linked to /dev/zero",
          .files = {{"scenes/level0.json", scene(R"({ "id": "c", "prefab": "crate" })")},
-                   {"prefabs/crate.json", "", "/dev/zero"}},
+                   {.path = "prefabs/crate.json", .link = "/dev/zero"}},
          .in = "scenes/level0.json",
          .at = "\"crate\"",
          .says = "object \"c\": \"crate\" leads outside the content folder (a link to \"/dev/zero\")"},
@@ -148,14 +147,14 @@ std::vector<Row> rows() {
          .says = "/dev/zero:1:1: not a regular file",
          .args = {"/dev/zero"}},
         {.fault = "config.json linked to /dev/zero",
-         .files = {{"config.json", "", "/dev/zero"}},
+         .files = {{.path = "config.json", .link = "/dev/zero"}},
          .in = "config.json",
          .at = "",
          .says = "not a regular file",
          .entry = Entry::Run,
          .code = 0},
         {.fault = "an input script linked to /dev/zero",
-         .files = {{"script.json", "", "/dev/zero"}},
+         .files = {{.path = "script.json", .link = "/dev/zero"}},
          .in = "script.json",
          .at = "",
          .says = "not a regular file",
@@ -294,7 +293,7 @@ std::vector<Row> rows() {
         {.fault = "a sound linked outside the content folder",
          .files = {{"scenes/level0.json", one(R"({ "type": "SoundSource", "clip": "sound:loud" })")},
                    {"../outside/loud.wav", testing::WavBytes::pcm8(8000, 800)},
-                   {"sounds/loud.wav", "", "{root}/outside/loud.wav"}},
+                   {.path = "sounds/loud.wav", .link = "{root}/outside/loud.wav"}},
          .in = "scenes/level0.json",
          .at = "\"sound:loud\"",
          .says = "object \"a\" SoundSource.clip: \"sound:loud\" leads outside the content folder (a link to \""},
@@ -463,6 +462,22 @@ protected:
     fs::path root_;
 };
 
+// "FILE:LINE:COL: MESSAGE": a place with a line and a column, then the message.
+bool is_problem_line(const std::string& line) {
+    const auto digits = [&](std::size_t& i) {
+        const std::size_t start = i;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+        return i > start;
+    };
+    for (std::size_t colon = line.find(':'); colon != std::string::npos; colon = line.find(':', colon + 1)) {
+        std::size_t i = colon + 1;
+        if (colon > 0 && digits(i) && i < line.size() && line[i] == ':' && digits(++i) &&
+            line.compare(i, 2, ": ") == 0 && i + 2 < line.size())
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> v;
     std::istringstream in(text);
@@ -491,6 +506,7 @@ TEST_F(ContentFaults, EachBadFileGetsItsProblemAtItsPlace) {
         } else {
             std::vector<std::string> game_args = {"--headless",   "--content", c,  "--data-dir",
                                                   root + "/data", "--frames",  "3"};
+            // A row's own frame count replaces the default.
             if (!args.empty() && args.front() == "--frames") game_args.resize(game_args.size() - 2);
             game_args.insert(game_args.end(), args.begin(), args.end());
             std::string error;
@@ -511,11 +527,10 @@ TEST_F(ContentFaults, EachBadFileGetsItsProblemAtItsPlace) {
         EXPECT_THAT(printed, HasSubstr(expected));
         EXPECT_EQ(code, row.code) << printed.substr(0, 2000);
         // Every problem fieldops-check prints is one line of its own, "file:line:col: message", and short.
-        static const std::regex problem_line(R"(^[^\n]+:[0-9]+:[0-9]+: .+$)");
         for (const std::string& line : lines_of(out.str())) {
             EXPECT_LT(line.size(), kMaxPrintedLine) << line.substr(0, 200);
             if (row.entry == Entry::Check) {
-                EXPECT_TRUE(std::regex_match(line, problem_line)) << line.substr(0, 200);
+                EXPECT_TRUE(is_problem_line(line)) << line.substr(0, 200);
             }
         }
         fs::remove_all(content.parent_path());
