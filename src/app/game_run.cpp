@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace fieldops {
 
@@ -174,6 +175,8 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 2;
     }
     int invalid = 0;
+    // A broken build list leaves every scene-name field unchecked: it is a problem of the run, said once a folder.
+    std::set<std::filesystem::path> broken_build_lists;
     for (const std::string& file : files) {
         // Prefabs and assets resolve in the file's content folder: DIR/scenes/NAME.json belongs to DIR.
         std::filesystem::path dir = content_dir.value_or("");
@@ -183,6 +186,11 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         std::string error;
         std::optional<Content> content = Content::open(dir, error);
+        std::error_code ec;
+        const bool has_build_list =
+            std::filesystem::symlink_status(dir / "build.json", ec).type() != std::filesystem::file_type::not_found;
+        if (!content && has_build_list && broken_build_lists.insert(dir.lexically_normal()).second)
+            out << error << "\n";
         FormatAssetCheck asset_check(game_registry()); // reads every asset the scene names
         World world(game_registry(), content ? std::move(*content) : Content(dir, {}));
         const ServiceHandle checking = world.install<AssetCheck>(asset_check);
@@ -195,7 +203,9 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     if (invalid > 0)
         err << invalid << " of " << files.size() << (files.size() == 1 ? " file" : " files") << " invalid\n";
-    return invalid == 0 ? 0 : 1;
+    for (const std::filesystem::path& dir : broken_build_lists)
+        err << (dir / "build.json").string() << " is invalid: scene names went unchecked\n";
+    return invalid == 0 && broken_build_lists.empty() ? 0 : 1;
 }
 
 } // namespace fieldops

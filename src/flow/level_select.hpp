@@ -43,7 +43,7 @@ public:
         c.field(N.level, &LevelManagerUnlockedOf::Level)
             .field(N.image, &LevelManagerUnlockedOf::Image)
             .field(N.level_string, &LevelManagerUnlockedOf::LevelString, {.names = FieldCheck::Names::Scene})
-            .op(N.select_op, &LevelManagerUnlockedOf::LevelSelect);
+            .op(N.select_op, &LevelManagerUnlockedOf::LevelSelect, FieldCheck::Names::Scene);
     }
 
 protected:
@@ -106,7 +106,7 @@ public:
     static void describe(ClassInfo<LoadHalvoMapExplore>& c) {
         c.field("Level", &LoadHalvoMapExplore::Level)
             .field("LevelString", &LoadHalvoMapExplore::LevelString, {.names = FieldCheck::Names::Scene})
-            .op("LevelSelect", &LoadHalvoMapExplore::LevelSelect);
+            .op("LevelSelect", &LoadHalvoMapExplore::LevelSelect, FieldCheck::Names::Scene);
     }
 
 protected:

@@ -73,7 +73,7 @@ using FuseRaycast = ViewObjectiveOf<k_fuse_raycast>;
 // An item taken by the use ray: the ray calls ObjectGone when "Use" goes down while it points here.
 class MissionRaycast final : public Component {
 public:
-    SceneEvent onDie;
+    SceneEvent onDie{SceneEvent::FiredBy{"ObjectGone"}};
     SoundRef objSound;
 
     void ObjectGone();

@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 #include "app/game_run.hpp"
+#include "host/core/log.hpp"
+#include "host/store/sqlite_settings_store.hpp"
 #include "support/test_world.hpp"
 
 #include <algorithm>
@@ -208,6 +210,25 @@ TEST(GameRun, ADesktopRunChecksTheSceneNameBeforeLookingForItsDemo) {
     EXPECT_EQ(run_game(*options, out, err), 2);
     EXPECT_THAT(err.str(), HasSubstr("not on the build list"));
     EXPECT_THAT(err.str(), Not(HasSubstr("build.json")));
+}
+
+// A second game on a data folder the first still holds used to start from an empty store: every level locked.
+TEST(GameRun, ASecondGameOnABusyDataFolderShowsWhatTheFirstReleased) {
+    const std::string content = (testing::source_dir() / "content").string();
+    const std::filesystem::path data = data_dir();
+    std::filesystem::remove_all(data);
+    Log first_log;
+    SqliteSettingsStore first(settings_file(data), first_log);
+    first.set_int("Level", 2);
+
+    const Output o = game({"--headless", "--content", content, "--scene", "MenuLevel", "--frames", "2", "--data-dir",
+                           data.string(), "--watch", "Canvas/Page1/Mission2/PushButton.interactable"});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_THAT(o.out, HasSubstr("in use by another running game; starting from a read-only copy of its 1 saved "
+                                 "values; settings are kept in memory only"));
+    EXPECT_THAT(o.out, HasSubstr("watch Canvas/Page1/Mission2/PushButton.interactable true"));
+    EXPECT_EQ(first.get_int("Level", 0), 2);
+    EXPECT_THAT(first_log.lines(), ::testing::IsEmpty());
 }
 
 TEST(CheckTool, ListsEveryProblemAndFails) {

@@ -61,16 +61,20 @@ private:
 // An operation that data may call: SceneEvent lists, UI bindings, animation events, named messages.
 class OpInfo {
 public:
-    OpInfo(std::string name, ArgKind arg) : name_(std::move(name)), arg_(arg) {}
+    OpInfo(std::string name, ArgKind arg, FieldCheck::Names arg_names = FieldCheck::Names::Anything)
+        : name_(std::move(name)), arg_(arg), arg_names_(arg_names) {}
     virtual ~OpInfo() = default;
     const std::string& name() const { return name_; }
     ArgKind arg() const { return arg_; }
+    // What a string argument written in data must name (a scene of the build list), as for a field.
+    FieldCheck::Names arg_names() const { return arg_names_; }
     // An absent argument calls with the parameter type's default value; a mismatched one returns false.
     virtual bool invoke(Component& c, const Arg& arg) const = 0;
 
 private:
     std::string name_;
     ArgKind arg_;
+    FieldCheck::Names arg_names_;
 };
 
 // A class-wide value: a static member shared by every instance of one class, surviving scene loads.
@@ -256,7 +260,8 @@ private:
 
 template <class T, class R, class P> class UnaryOp final : public OpInfo {
 public:
-    UnaryOp(std::string name, R (T::*fn)(P)) : OpInfo(std::move(name), arg_kind_for<P>()), fn_(fn) {}
+    UnaryOp(std::string name, R (T::*fn)(P), FieldCheck::Names arg_names = FieldCheck::Names::Anything)
+        : OpInfo(std::move(name), arg_kind_for<P>(), arg_names), fn_(fn) {}
     bool invoke(Component& c, const Arg& arg) const override {
         using D = std::conditional_t<std::is_same_v<std::remove_cvref_t<P>, std::string_view>, std::string,
                                      std::remove_cvref_t<P>>;
@@ -318,6 +323,14 @@ public:
     template <class R, class P, class B>
     requires std::is_base_of_v<B, T> ClassInfo& op(std::string name, R (B::*fn)(P)) {
         desc_->add_op(std::make_unique<detail::UnaryOp<T, R, P>>(std::move(name), static_cast<R (T::*)(P)>(fn)));
+        return *this;
+    }
+    // An operation whose string argument, written in data, must name a scene on the build list.
+    template <class R, class P, class B>
+    requires std::is_base_of_v<B, T> ClassInfo& op(std::string name, R (B::*fn)(P), FieldCheck::Names arg_names) {
+        static_assert(detail::arg_kind_for<P>() == ArgKind::String, "only a string argument names something");
+        desc_->add_op(
+            std::make_unique<detail::UnaryOp<T, R, P>>(std::move(name), static_cast<R (T::*)(P)>(fn), arg_names));
         return *this;
     }
     template <class V> ClassInfo& class_value(std::string name, V* address) {

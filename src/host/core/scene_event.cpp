@@ -22,8 +22,9 @@ void SceneEvent::fire(const Arg& value) const {
 
 namespace {
 
-bool read_arg(ArgKind kind, const JsonAt& at, LoadContext& ctx, Arg& out) {
+bool read_arg(const OpInfo& op, const JsonAt& at, LoadContext& ctx, Arg& out) {
     const Json& v = at.value;
+    const ArgKind kind = op.arg();
     switch (kind) {
     case ArgKind::None: ctx.problem(at, "this operation takes no argument"); return false;
     case ArgKind::Bool:
@@ -43,7 +44,14 @@ bool read_arg(ArgKind kind, const JsonAt& at, LoadContext& ctx, Arg& out) {
         }
         break;
     case ArgKind::String:
-        if (v.is_string()) return out = v.get<std::string>(), true;
+        if (v.is_string()) {
+            const std::string& text = v.get_ref<const std::string&>();
+            if (op.arg_names() == FieldCheck::Names::Scene && !text.empty() && !ctx.scene_listed(text)) {
+                detail::check_scene_name(text, at, ctx); // says which scene is missing
+                return false;
+            }
+            return out = text, true;
+        }
         break;
     case ArgKind::Object: {
         if (v.is_null()) return out = static_cast<SceneObject*>(nullptr), true;
@@ -119,7 +127,7 @@ void FieldTraits<SceneEvent>::read(SceneEvent& out, const JsonAt& at, LoadContex
         SceneEvent::Call call{target, op, Arg{}, false};
         if (entry.value.contains("arg")) {
             call.has_arg = true;
-            ok = read_arg(op->arg(), entry.child("arg"), ctx, call.arg) && ok;
+            ok = read_arg(*op, entry.child("arg"), ctx, call.arg) && ok;
         }
         if (ok) out.calls().push_back(std::move(call));
     }

@@ -14,16 +14,23 @@ namespace {
 
 constexpr float k_tiny = 1e-5f;
 constexpr int k_slides = 4; // enough for a corner of two walls and a floor
+// Past this a capsule or a step is a typing slip, as it is for a collider.
+constexpr float k_max_extent = 1.0e4f;     // m, the radius, height or step height
+constexpr float k_max_slope_limit = 90.0f; // degrees: a wall
+const FieldCheck k_positive_extent{.range =
+                                       ValueRange{.min = 0.0f, .max = k_max_extent, .low = ValueRange::Low::Above}};
+const FieldCheck k_step{.range = ValueRange{.min = 0.0f, .max = k_max_extent}};
+const FieldCheck k_slope{.range = ValueRange{.min = 0.0f, .max = k_max_slope_limit}};
 
 Vec3 flat(Vec3 v) { return {v.x, 0.0f, v.z}; }
 
 } // namespace
 
 void CapsuleController::describe(ClassInfo<CapsuleController>& c) {
-    c.field("radius", &CapsuleController::radius)
-        .field("height", &CapsuleController::height)
-        .field("stepHeight", &CapsuleController::stepHeight)
-        .field("slopeLimit", &CapsuleController::slopeLimit);
+    c.field("radius", &CapsuleController::radius, k_positive_extent)
+        .field("height", &CapsuleController::height, k_positive_extent)
+        .field("stepHeight", &CapsuleController::stepHeight, k_step)
+        .field("slopeLimit", &CapsuleController::slopeLimit, k_slope);
 }
 
 MoveContacts CapsuleController::move(Vec3 motion) {

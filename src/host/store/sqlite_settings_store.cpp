@@ -158,6 +158,39 @@ fs::path default_data_dir() {
     return fs::path(home) / ".local" / "share" / "fieldops";
 }
 
+// Every row of the settings table into values; damage says what makes the file not a settings store.
+struct RowsRead {
+    int rc = SQLITE_DONE;
+    std::string damage;
+};
+
+template <class Values> RowsRead read_rows(sqlite3* db, Values& values) {
+    using Value = typename Values::mapped_type;
+    Statement rows(db, "SELECT key, value FROM settings");
+    if (rows.prepare_rc() != SQLITE_OK) return {.damage = std::string("no settings table: ") + sqlite3_errmsg(db)};
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) {
+        sqlite3_stmt* s = rows.get();
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return {.damage = "a key that is not text"};
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                        static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+        switch (sqlite3_column_type(s, 1)) {
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(s, 1);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return {.damage = "integer out of range under " + key};
+            values.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
+            break;
+        }
+        case SQLITE_FLOAT:
+            values.insert_or_assign(std::move(key), Value(static_cast<float>(sqlite3_column_double(s, 1))));
+            break;
+        default: return {.damage = "a value that is not a number under " + key};
+        }
+    }
+    return {.rc = rc, .damage = {}};
+}
+
 // How one attempt at opening the file ended.
 struct SqliteSettingsStore::OpenResult {
     enum Status { Ok, Damaged, Unavailable } status = Ok;
@@ -181,7 +214,13 @@ void SqliteSettingsStore::open() {
     create_parent_folders(file_);
     const FolderLock lock = lock_folder(file_);
     if (lock.taken_by_another) {
-        log_->runtime(where + " is in use by another running game; settings are kept in memory only");
+        // The owner's progress still shows (its released levels open), but only the owner writes the file.
+        const std::string why = read_snapshot();
+        log_->runtime(where + " is in use by another running game; " +
+                      (why.empty()
+                           ? "starting from a read-only copy of its " + std::to_string(values_.size()) + " saved values"
+                           : "its saved values cannot be read (" + why + "), starting empty") +
+                      "; settings are kept in memory only");
         return;
     }
     lock_fd_ = lock.fd;
@@ -319,31 +358,9 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::load(sqlite3* db) {
         }
     }
 
-    {
-        Statement rows(db, "SELECT key, value FROM settings");
-        if (rows.prepare_rc() != SQLITE_OK) return damaged(std::string("no settings table: ") + sqlite3_errmsg(db));
-        int rc;
-        while ((rc = rows.step()) == SQLITE_ROW) {
-            sqlite3_stmt* s = rows.get();
-            if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return damaged("a key that is not text");
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
-                            static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-            switch (sqlite3_column_type(s, 1)) {
-            case SQLITE_INTEGER: {
-                const sqlite3_int64 v = sqlite3_column_int64(s, 1);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    return damaged("integer out of range under " + key);
-                values_.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
-                break;
-            }
-            case SQLITE_FLOAT:
-                values_.insert_or_assign(std::move(key), Value(static_cast<float>(sqlite3_column_double(s, 1))));
-                break;
-            default: return damaged("a value that is not a number under " + key);
-            }
-        }
-        if (rc != SQLITE_DONE) return failed(rc, "reading");
-    }
+    const RowsRead rows = read_rows(db, values_);
+    if (!rows.damage.empty()) return damaged(rows.damage);
+    if (rows.rc != SQLITE_DONE) return failed(rows.rc, "reading");
     if (read_only) return OpenResult{OpenResult::Unavailable, "read-only file, its values are used", true};
 
     Statement upsert(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
@@ -362,6 +379,39 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::load(sqlite3* db) {
     rollback_ = rollback.release();
     sqlite3_busy_timeout(db, 0);
     return {};
+}
+
+// Opened read-only and closed again: nothing of the owner's file, log or lock is touched, and a file that is not
+// a settings store gives nothing.
+std::string SqliteSettingsStore::read_snapshot() {
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return {}; // the owner has saved nothing yet
+    sqlite3* db = nullptr;
+    const auto closed = [&db](std::string why) {
+        sqlite3_close_v2(db);
+        return why;
+    };
+    if (const int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr); rc != SQLITE_OK)
+        return closed(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+    long long application_id = 0;
+    long long version = 0;
+    long long objects = 0;
+    for (auto [sql, out] : {std::pair{"PRAGMA application_id", &application_id},
+                            {"PRAGMA user_version", &version},
+                            {"SELECT count(*) FROM sqlite_master", &objects}}) {
+        Statement s(db, sql);
+        if (s.prepare_rc() != SQLITE_OK || s.step() != SQLITE_ROW) return closed(sqlite3_errmsg(db));
+        *out = sqlite3_column_int64(s.get(), 0);
+    }
+    if (application_id == 0 && objects == 0) return closed({}); // an empty file: nothing committed
+    if (application_id != kApplicationId || version != kSchemaVersion) return closed("not a settings database");
+    decltype(values_) snapshot;
+    const RowsRead rows = read_rows(db, snapshot);
+    if (!rows.damage.empty()) return closed(rows.damage);
+    if (rows.rc != SQLITE_DONE) return closed(sqlite3_errmsg(db));
+    values_ = std::move(snapshot);
+    return closed({});
 }
 
 void SqliteSettingsStore::close() {

@@ -32,7 +32,8 @@ inline std::filesystem::path settings_file(const std::filesystem::path& data_dir
 //
 // One game owns a data folder at a time, through a lock on "settings.db.lock" beside the file: a second game
 // on the same folder says so in one "[runtime]" log line and keeps its settings in memory only, so two games
-// never write over each other's progress. A new file is built under another name and renamed into place
+// never write over each other's progress. It starts from a read-only copy of what the owner has committed, so
+// the levels the player has released still show. A new file is built under another name and renamed into place
 // whole, so an opener never meets a half-made one.
 //
 // A file that is not a settings database (garbage, a failing integrity check, another program's tables, an
@@ -77,6 +78,7 @@ private:
     void open();
     OpenResult try_open();
     OpenResult load(sqlite3* db);
+    std::string read_snapshot(); // empty, or why the values another game committed cannot be read
     void close();
     void set(std::string_view key, Value value);
     int write_value(std::string_view key, const Value& value);

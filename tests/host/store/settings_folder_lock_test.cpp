@@ -2,7 +2,10 @@
 #include "host/store/sqlite_settings_store.hpp"
 #include "host/store/store_test_dir.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +30,8 @@ using testing::StoreTestDir;
 
 constexpr int kGames = 8;
 constexpr int kRounds = 12;
-constexpr const char* kInUse = " is in use by another running game; settings are kept in memory only";
+constexpr const char* kInUse = " is in use by another running game; ";
+constexpr const char* kMemoryOnly = "; settings are kept in memory only";
 
 // Children wait at a gate until the parent opens it. A child must shut its copies of the write ends first.
 class Gate {
@@ -142,8 +146,12 @@ TEST(SettingsFolderLock, GamesStartedAtOnceOnAFreshFolderLeaveOneWholeStoreWithT
                 EXPECT_EQ(owner, 0) << "two games own one folder";
                 owner = std::stoi(report);
             } else {
-                EXPECT_EQ(report.substr(report.find(' ')),
-                          " memory | [runtime] settings store: " + file.string() + kInUse);
+                // The owner may not have saved its release yet: the copy holds it or nothing.
+                EXPECT_THAT(report.substr(report.find(' ')),
+                            ::testing::AnyOf(" memory | [runtime] settings store: " + file.string() + kInUse +
+                                                 "starting from a read-only copy of its 0 saved values" + kMemoryOnly,
+                                             " memory | [runtime] settings store: " + file.string() + kInUse +
+                                                 "starting from a read-only copy of its 1 saved values" + kMemoryOnly));
             }
         }
         finish.open();
@@ -170,13 +178,70 @@ TEST(SettingsFolderLock, ASecondGameKeepsToMemoryAndCannotPutAReleaseBackwards) 
             store.set_int("LevelReleased", 2); // what it read at open, released again
             send(report, describe(store, child_log) + " | " + std::to_string(store.get_int("LevelReleased", 0)));
         });
-        EXPECT_EQ(second.report(), "memory | [runtime] settings store: " + dir.db().string() + kInUse + " | 2");
+        EXPECT_EQ(second.report(), "memory | [runtime] settings store: " + dir.db().string() + kInUse +
+                                       "starting from a read-only copy of its 1 saved values" + kMemoryOnly + " | 2");
         EXPECT_EQ(second.wait(), 0);
         EXPECT_TRUE(first.persistent());
         EXPECT_THAT(log.lines(), IsEmpty());
     }
     Log log;
     EXPECT_EQ(SqliteSettingsStore(dir.db(), log).get_int("LevelReleased", 0), 3);
+}
+
+// A second game shows the progress the owner has committed, not a store with every level locked, and leaves
+// the owner's file as it was; what is not a settings store gives it nothing.
+TEST(SettingsFolderLock, ASecondGameStartsFromACopyOfWhatTheOwnerCommittedAndWritesNothing) {
+    StoreTestDir dir;
+    Log owner_log;
+    SqliteSettingsStore owner(dir.db(), owner_log);
+    owner.set_int("LevelReleased", 3);
+    owner.set_float("Volume", 0.25f);
+    {
+        Log log;
+        SqliteSettingsStore second(dir.db(), log);
+        EXPECT_FALSE(second.persistent());
+        EXPECT_EQ(second.get_int("LevelReleased", 0), 3);
+        EXPECT_FLOAT_EQ(second.get_float("Volume", 1.0f), 0.25f);
+        EXPECT_THAT(log.lines(), ElementsAre("[runtime] settings store: " + dir.db().string() + kInUse +
+                                             "starting from a read-only copy of its 2 saved values" + kMemoryOnly));
+        second.set_int("LevelReleased", 1);
+        second.delete_all();
+        EXPECT_FALSE(second.has_key("Volume"));
+    }
+    // The owner's values, and its later changes, are the file's.
+    EXPECT_EQ(owner.get_int("LevelReleased", 0), 3);
+    owner.set_int("LevelReleased", 4);
+    {
+        Log log;
+        EXPECT_EQ(SqliteSettingsStore(dir.db(), log).get_int("LevelReleased", 0), 4) << "a copy made later sees it";
+    }
+    EXPECT_THAT(owner_log.lines(), IsEmpty());
+
+    // Another program's database under the owner's lock: read, found foreign, never moved aside.
+    const fs::path other = dir.path() / "other";
+    const fs::path foreign = settings_file(other);
+    fs::create_directories(other);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE settings (key, value); INSERT INTO settings VALUES ('planted', 1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const int lock = ::open((foreign.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    {
+        Log log;
+        SqliteSettingsStore second(foreign, log);
+        EXPECT_FALSE(second.has_key("planted"));
+        EXPECT_THAT(log.lines(),
+                    ElementsAre("[runtime] settings store: " + foreign.string() + kInUse +
+                                "its saved values cannot be read (not a settings database), starting empty" +
+                                kMemoryOnly));
+    }
+    ::close(lock);
+    EXPECT_THAT(files_in(other), ElementsAre("settings.db", "settings.db.lock"));
 }
 
 // However the owner ends, the next game owns the folder.

@@ -434,6 +434,29 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FolderInItsPlace", [](const fs::path& f) { fs::create_directory(f); }}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// SQLite's verdict on a damaged page runs over many lines, one per bad cell: the log keeps it to one.
+TEST_F(SettingsStore, AFailedIntegrityCheckIsSaidOnOneLogLine) {
+    {
+        SqliteSettingsStore store(dir.db(), log);
+        for (int i = 0; i < 400; ++i) store.set_int("planted" + std::to_string(i), i);
+    }
+    // Cell offsets of the third page, past the page header, pointed beyond the page.
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kCellPointers = 2 * kPage + 200;
+    constexpr std::size_t kScribbled = 60;
+    std::string bytes = read_file(dir.db());
+    ASSERT_GT(bytes.size(), kCellPointers + kScribbled);
+    std::fill_n(bytes.begin() + kCellPointers, kScribbled, '\xff');
+    write_file(dir.db(), bytes);
+
+    SqliteSettingsStore store(dir.db(), log);
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0];
+    EXPECT_THAT(line, HasSubstr(" is damaged (integrity check: \"*** in database main ***\\nOn tree page 3"));
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_LT(line.size(), 400u) << line;
+}
+
 // The data folder, for every way the environment can give it.
 TEST(SettingsStoreDataDir, FollowsTheXdgConventionWithTheHomeFolderAsFallback) {
     struct Case {
