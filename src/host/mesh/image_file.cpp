@@ -1,0 +1,58 @@
+#include "host/mesh/image_file.hpp"
+
+#include "host/core/file_read.hpp"
+
+#include <stb_image.h>
+
+#include <cstring>
+#include <memory>
+
+namespace fieldops {
+
+namespace {
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+constexpr int kRgbaChannels = 4;
+} // namespace
+
+std::optional<ImageData> parse_png(std::string_view bytes, std::string& error) {
+    error.clear();
+    if (!bytes.starts_with(kPngSignature)) {
+        error = "not a PNG file";
+        return std::nullopt;
+    }
+    if (bytes.size() > kMaxReadFileBytes) {
+        error = "larger than " + std::to_string(kMaxReadFileBytes / kBytesPerMiB) + " MiB";
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    // The header first: a picture too large is refused before its pixels are given memory.
+    if (stbi_info_from_memory(data, size, &width, &height, &channels) == 0) {
+        error = std::string("damaged PNG (") + stbi_failure_reason() + ")";
+        return std::nullopt;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        error = std::to_string(width) + " x " + std::to_string(height) + " px is larger than " +
+                std::to_string(kMaxImageSide) + " px a side";
+        return std::nullopt;
+    }
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(data, size, &width, &height, &channels, kRgbaChannels), &stbi_image_free);
+    if (!pixels) {
+        error = std::string("damaged PNG (") + stbi_failure_reason() + ")";
+        return std::nullopt;
+    }
+    ImageData image{.width = width, .height = height, .rgba = {}};
+    image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kRgbaChannels);
+    std::memcpy(image.rgba.data(), pixels.get(), image.rgba.size());
+    return image;
+}
+
+std::optional<ImageData> read_png_file(const std::filesystem::path& file, std::string& error) {
+    std::optional<std::string> bytes = read_whole_file(file, error);
+    if (!bytes) return std::nullopt;
+    return parse_png(*bytes, error);
+}
+
+} // namespace fieldops
