@@ -20,9 +20,9 @@ namespace fieldops {
 namespace {
 
 constexpr std::string_view kGlbMagic = "glTF";
-constexpr std::size_t kMaxStride = 252;           // bytes, the largest byteStride glTF allows
-constexpr std::size_t kMaxNodeVisits = 1u << 16;  // node instances walked, against graphs that fan out
-constexpr double kMaxCoordinate = 1.0e5;          // m, any vertex after its node transforms
+constexpr std::size_t kMaxStride = 252;            // bytes, the largest byteStride glTF allows
+constexpr std::size_t kMaxNodeVisits = 1u << 16;   // node instances walked, against graphs that fan out
+constexpr double kMaxCoordinate = 1.0e5;           // m, any vertex after its node transforms
 constexpr std::size_t kMaxShownProblemChars = 200; // of tinygltf's own text, before quoting cuts it further
 
 // Buffers and images live inside the mesh file: nothing else is opened on its behalf, and a buffer named by a
@@ -117,8 +117,7 @@ private:
             return fail("node " + std::to_string(index) + " does not exist");
         if (depth >= kMaxMeshNodeDepth)
             return fail("nodes nest deeper than " + std::to_string(kMaxMeshNodeDepth) + " levels (or loop)");
-        if (++visits_ > kMaxNodeVisits)
-            return fail("more than " + std::to_string(kMaxNodeVisits) + " node instances");
+        if (++visits_ > kMaxNodeVisits) return fail("more than " + std::to_string(kMaxNodeVisits) + " node instances");
         const tinygltf::Node& node = model_.nodes[static_cast<std::size_t>(index)];
         std::optional<glm::dmat4> local = local_matrix(node);
         if (!local) return fail("node " + std::to_string(index) + " has a malformed transform");
@@ -159,7 +158,8 @@ private:
 
     bool view(int index, const char* what, AccessorView& out) {
         const std::string name = std::string(what) + " accessor " + std::to_string(index);
-        if (index < 0 || static_cast<std::size_t>(index) >= model_.accessors.size()) return fail(name + " does not exist");
+        if (index < 0 || static_cast<std::size_t>(index) >= model_.accessors.size())
+            return fail(name + " does not exist");
         const tinygltf::Accessor& a = model_.accessors[static_cast<std::size_t>(index)];
         if (a.sparse.isSparse) return fail(name + " is sparse, which is not supported");
         if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= model_.bufferViews.size())
@@ -179,9 +179,8 @@ private:
         // Every count below is bounded, so none of these sums can wrap.
         if (v.byteOffset > buffer.size() || v.byteLength > buffer.size() - v.byteOffset)
             return fail(name + "'s buffer view reads past the end of its buffer");
-        if (a.count > 0 &&
-            (a.byteOffset > v.byteLength ||
-             (a.count - 1) * static_cast<std::size_t>(stride) + element > v.byteLength - a.byteOffset))
+        if (a.count > 0 && (a.byteOffset > v.byteLength ||
+                            (a.count - 1) * static_cast<std::size_t>(stride) + element > v.byteLength - a.byteOffset))
             return fail(name + " reads past the end of its buffer view");
         out = {.data = buffer.data() + v.byteOffset + a.byteOffset,
                .stride = static_cast<std::size_t>(stride),
@@ -247,7 +246,8 @@ private:
         if (position.component_type != TINYGLTF_COMPONENT_TYPE_FLOAT || position.components != 3)
             return fail("POSITION is not three floats");
         const std::size_t n = position.count;
-        if (n > kMaxMeshVertices - vertex_total_) return fail("more than " + std::to_string(kMaxMeshVertices) + " vertices");
+        if (n > kMaxMeshVertices - vertex_total_)
+            return fail("more than " + std::to_string(kMaxMeshVertices) + " vertices");
 
         AccessorView normal, uv, indices;
         bool has_normal = false, has_uv = false;
@@ -280,7 +280,8 @@ private:
             }
         } else {
             if (n % 3 != 0) return fail("a vertex count without indices is not a whole number of triangles");
-            if (n > kMaxMeshIndices - index_total_) return fail("more than " + std::to_string(kMaxMeshIndices) + " indices");
+            if (n > kMaxMeshIndices - index_total_)
+                return fail("more than " + std::to_string(kMaxMeshIndices) + " indices");
             part.indices.resize(n);
             for (std::size_t i = 0; i < n; ++i) part.indices[i] = static_cast<std::uint32_t>(i);
         }
@@ -303,7 +304,8 @@ private:
         }
         // A transform that turns space inside out (the mirror, with or without a node's own) flips the winding.
         if (glm::determinant(glm::dmat3(to_game)) < 0.0)
-            for (std::size_t i = 0; i + 2 < part.indices.size(); i += 3) std::swap(part.indices[i + 1], part.indices[i + 2]);
+            for (std::size_t i = 0; i + 2 < part.indices.size(); i += 3)
+                std::swap(part.indices[i + 1], part.indices[i + 2]);
         if (!has_normal) compute_normals(part);
 
         if (p.material >= 0 && static_cast<std::size_t>(p.material) < model_.materials.size()) {

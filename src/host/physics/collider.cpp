@@ -60,8 +60,8 @@ void Collider::describe_geometry(ClassDesc& desc) {
                                                            {"sphere", ColliderShape::Sphere},
                                                            {"capsule", ColliderShape::Capsule},
                                                            {"mesh", ColliderShape::Mesh}})));
-    desc.add_field(
-        std::make_unique<StaticMeshField>(std::make_unique<detail::MemberField<Collider, MeshRef>>("mesh", &Collider::mesh)));
+    desc.add_field(std::make_unique<StaticMeshField>(
+        std::make_unique<detail::MemberField<Collider, MeshRef>>("mesh", &Collider::mesh)));
 }
 
 void Collider::describe(ClassInfo<Collider>& c) {

@@ -48,17 +48,17 @@ inline nlohmann::json gltf_mesh(const std::vector<Vec3>& positions, const std::v
         {"scenes", json::array({{{"nodes", {0}}}})},
         {"nodes", json::array({{{"mesh", 0}}})},
         {"meshes", json::array({{{"primitives", json::array({{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}})}}})},
-        {"accessors", json::array({{{"bufferView", 0}, {"componentType", 5126}, {"count", positions.size()},
-                                    {"type", "VEC3"}},
-                                   {{"bufferView", 1}, {"componentType", 5125}, {"count", indices.size()},
-                                    {"type", "SCALAR"}}})},
+        {"accessors",
+         json::array({{{"bufferView", 0}, {"componentType", 5126}, {"count", positions.size()}, {"type", "VEC3"}},
+                      {{"bufferView", 1}, {"componentType", 5125}, {"count", indices.size()}, {"type", "SCALAR"}}})},
         {"bufferViews", json::array({{{"buffer", 0}, {"byteOffset", pos_at}, {"byteLength", idx_at - pos_at}},
                                      {{"buffer", 0}, {"byteOffset", idx_at}, {"byteLength", nrm_at - idx_at}}})},
-        {"buffers", json::array({{{"byteLength", blob.size()},
-                                  {"uri", "data:application/octet-stream;base64," + base64(blob)}}})},
+        {"buffers",
+         json::array({{{"byteLength", blob.size()}, {"uri", "data:application/octet-stream;base64," + base64(blob)}}})},
     };
     if (!normals.empty()) {
-        doc["accessors"].push_back({{"bufferView", 2}, {"componentType", 5126}, {"count", normals.size()}, {"type", "VEC3"}});
+        doc["accessors"].push_back(
+            {{"bufferView", 2}, {"componentType", 5126}, {"count", normals.size()}, {"type", "VEC3"}});
         doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", nrm_at}, {"byteLength", blob.size() - nrm_at}});
         doc["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = 2;
     }

@@ -15,8 +15,8 @@
 namespace fieldops::testing {
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 
 std::filesystem::path bundled_mesh(const std::string& file) { return source_dir() / "content" / "meshes" / file; }
 
@@ -45,10 +45,10 @@ TEST(MeshFile, ReadsTheBundledModelsWithTheirNodesAndMaterials) {
         Vec3 min, max;
     };
     // The briefcase's handle sits on a child node 0.35 m up; the ramp is the binary file.
-    for (const Case& c : {Case{.file = "crate.gltf", .parts = 2, .min = {-0.5f, 0, -0.5f}, .max = {0.5f, 1, 0.5f}},
-                          Case{.file = "briefcase.gltf", .parts = 3, .min = {-0.25f, 0.01f, -0.06f},
-                               .max = {0.25f, 0.4075f, 0.067f}},
-                          Case{.file = "ramp.glb", .parts = 1, .min = {-1, 0, -2}, .max = {1, 1, 2}}}) {
+    for (const Case& c :
+         {Case{.file = "crate.gltf", .parts = 2, .min = {-0.5f, 0, -0.5f}, .max = {0.5f, 1, 0.5f}},
+          Case{.file = "briefcase.gltf", .parts = 3, .min = {-0.25f, 0.01f, -0.06f}, .max = {0.25f, 0.4075f, 0.067f}},
+          Case{.file = "ramp.glb", .parts = 1, .min = {-1, 0, -2}, .max = {1, 1, 2}}}) {
         SCOPED_TRACE(c.file);
         std::string error, warning;
         const std::optional<MeshData> mesh = read_mesh_file(bundled_mesh(c.file), error, warning);
@@ -83,19 +83,25 @@ TEST(MeshFile, ConvertsToTheGamesLeftHandedFrame) {
         Vec3 first, second, third; // where the triangle's corners land
         Vec3 facing;
     };
-    for (const Case& c : {Case{.what = "as authored",
-                               .node = {{"mesh", 0}},
-                               .first = {0, 0, 0}, .second = {-1, 0, 0}, .third = {0, 1, 0},
-                               .facing = {0, 0, 1}},
-                          Case{.what = "a node mirroring x",
-                               .node = {{"mesh", 0}, {"scale", {-1, 1, 1}}},
-                               .first = {0, 0, 0}, .second = {1, 0, 0}, .third = {0, 1, 0},
-                               .facing = {0, 0, 1}},
-                          Case{.what = "turned to face its right (-X in glTF)",
-                               .node = {{"mesh", 0},
-                                        {"rotation", {0, -std::numbers::sqrt2 / 2, 0, std::numbers::sqrt2 / 2}}},
-                               .first = {0, 0, 0}, .second = {0, 0, 1}, .third = {0, 1, 0},
-                               .facing = {1, 0, 0}}}) {
+    for (const Case& c :
+         {Case{.what = "as authored",
+         .node = {{"mesh", 0}},
+         .first = {0, 0, 0},
+         .second = {-1, 0, 0},
+         .third = {0, 1, 0},
+         .facing = {0, 0, 1}},
+          Case{.what = "a node mirroring x",
+          .node = {{"mesh", 0}, {"scale", {-1, 1, 1}}},
+          .first = {0, 0, 0},
+          .second = {1, 0, 0},
+          .third = {0, 1, 0},
+          .facing = {0, 0, 1}},
+          Case{.what = "turned to face its right (-X in glTF)",
+          .node = {{"mesh", 0}, {"rotation", {0, -std::numbers::sqrt2 / 2, 0, std::numbers::sqrt2 / 2}}},
+          .first = {0, 0, 0},
+          .second = {0, 0, 1},
+          .third = {0, 1, 0},
+          .facing = {1, 0, 0}}}) {
         SCOPED_TRACE(c.what);
         json doc = gltf_triangle();
         doc["nodes"][0] = c.node;
@@ -116,7 +122,8 @@ TEST(MeshFile, AppliesNodeTransformsDownTheTreeAndTurnsGivenNormalsWithThem) {
     // The parent moves 10 m along glTF's x and doubles; its child turns a quarter about y and moves 1 m up.
     json doc = gltf_mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, -1}}, {0, 1, 2}, {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
     doc["scenes"][0]["nodes"] = {1};
-    doc["nodes"] = {{{"mesh", 0}, {"translation", {0, 1, 0}},
+    doc["nodes"] = {{{"mesh", 0},
+                     {"translation", {0, 1, 0}},
                      {"rotation", {0, std::numbers::sqrt2 / 2, 0, std::numbers::sqrt2 / 2}}},
                     {{"children", {0}}, {"translation", {10, 0, 0}}, {"scale", {2, 2, 2}}}};
     const MeshData mesh = parsed(doc);
@@ -172,13 +179,25 @@ TEST(MeshFile, RefusesDamagedFilesWithAOneLineReason) {
         return read_whole_file(bundled_mesh("ramp.glb"), problem).value_or("");
     };
     const Case cases[] = {
-        {.what = "not glTF", .bytes = [] { return std::string("solid cube\nfacet normal 0 0 1\n"); },
+        {.what = "not glTF",
+         .bytes = [] { return std::string("solid cube\nfacet normal 0 0 1\n"); },
          .error = "not a glTF 2.0 file: "},
-        {.what = "JSON of something else", .bytes = [] { return std::string(R"({"objects": []})"); },
+        {.what = "JSON of something else",
+         .bytes = [] { return std::string(R"({"objects": []})"); },
          .error = "not a glTF 2.0 file: "},
-        {.what = "truncated JSON", .bytes = [] { const std::string s = gltf_triangle().dump(); return s.substr(0, s.size() / 2); },
+        {.what = "truncated JSON",
+         .bytes =
+             [] {
+                 const std::string s = gltf_triangle().dump();
+                 return s.substr(0, s.size() / 2);
+             },
          .error = "not a glTF 2.0 file: "},
-        {.what = "truncated GLB", .bytes = [glb] { const std::string s = glb(); return s.substr(0, s.size() / 2); },
+        {.what = "truncated GLB",
+         .bytes =
+             [glb] {
+                 const std::string s = glb();
+                 return s.substr(0, s.size() / 2);
+             },
          .error = "not a readable GLB file: "},
         {.what = "accessor longer than its view",
          .bytes = edited([](json& d) { d["accessors"][0]["count"] = 4; }),
@@ -190,10 +209,16 @@ TEST(MeshFile, RefusesDamagedFilesWithAOneLineReason) {
          .bytes = edited([](json& d) { d["bufferViews"][1]["byteOffset"] = 40; }),
          .error = "index accessor 1's buffer view reads past the end of its buffer"},
         {.what = "index out of range",
-         .bytes = [] { return gltf_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 7}).dump(); },
+         .bytes =
+             [] {
+                 return gltf_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 7}).dump();
+             },
          .error = "index 7 is past the 3 vertices"},
         {.what = "indices not whole triangles",
-         .bytes = [] { return gltf_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0}).dump(); },
+         .bytes =
+             [] {
+                 return gltf_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0}).dump();
+             },
          .error = "an index count is not a whole number of triangles"},
         {.what = "positions of the wrong type",
          .bytes = edited([](json& d) { d["accessors"][0]["type"] = "VEC2"; }),
@@ -212,10 +237,14 @@ TEST(MeshFile, RefusesDamagedFilesWithAOneLineReason) {
          .bytes = edited([](json& d) { d["nodes"][0]["children"] = {0}; }),
          .error = "nodes nest deeper than 64 levels (or loop)"},
         {.what = "vertex not a number",
-         .bytes = edited([](json& d) { d["nodes"][0]["scale"] = {1e300, 1, 1}; }),
+         .bytes = edited([](json& d) {
+             d["nodes"][0]["scale"] = {1e300, 1, 1};
+         }),
          .error = "a vertex lies beyond 100000 m or is not a number"},
         {.what = "malformed transform",
-         .bytes = edited([](json& d) { d["nodes"][0]["matrix"] = {1, 0, 0}; }),
+         .bytes = edited([](json& d) {
+             d["nodes"][0]["matrix"] = {1, 0, 0};
+         }),
          .error = "node 0 has a malformed transform"},
     };
     for (const Case& c : cases) {
