@@ -182,7 +182,7 @@ private:
         if (a.count > 0 && (a.byteOffset > v.byteLength ||
                             (a.count - 1) * static_cast<std::size_t>(stride) + element > v.byteLength - a.byteOffset))
             return fail(name + " reads past the end of its buffer view");
-        out = {.data = buffer.data() + v.byteOffset + a.byteOffset,
+        out = {.data = a.count == 0 ? nullptr : buffer.data() + v.byteOffset + a.byteOffset,
                .stride = static_cast<std::size_t>(stride),
                .count = a.count,
                .component_type = a.componentType,
@@ -317,7 +317,7 @@ private:
         }
         vertex_total_ += n;
         index_total_ += part.indices.size();
-        data_.parts.push_back(std::move(part));
+        if (!part.indices.empty()) data_.parts.push_back(std::move(part));
         return true;
     }
 

@@ -245,6 +245,7 @@ void BulletPhysics::create_entry(Collider& c) {
     e->transform = &c.transform();
     e->key = key_of(c);
     if (e->key.shape == ColliderShape::Mesh && !e->key.has_body) e->mesh = mesh_shape(c);
+    if (e->mesh != nullptr && e->key.trigger && e->mesh->hull.empty()) e->mesh = nullptr; // all its points one
     if (e->mesh == nullptr) {
         e->shape = make_shape(e->key);
     } else if (e->key.trigger) {
@@ -306,8 +307,9 @@ const BulletPhysics::MeshShape* BulletPhysics::mesh_shape(const Collider& c) {
     if (const auto it = mesh_shapes_.find(c.mesh.name); it != mesh_shapes_.end()) return it->second.get();
     std::unique_ptr<MeshShape>& slot = mesh_shapes_[c.mesh.name];
     const MeshData* data = MeshLibrary::of(*world_).mesh(c.mesh.name, world_->log());
-    if (data != nullptr && !data->parts.empty()) slot = std::make_unique<MeshShape>(*data);
-    if (slot != nullptr && slot->indices.empty()) slot.reset();
+    const bool triangles = data != nullptr && std::any_of(data->parts.begin(), data->parts.end(),
+                                                          [](const MeshPart& p) { return !p.indices.empty(); });
+    if (triangles) slot = std::make_unique<MeshShape>(*data);
     return slot.get();
 }
 
