@@ -1,6 +1,7 @@
 #include "host/mesh/image_file.hpp"
 
 #include "host/core/file_read.hpp"
+#include "host/core/format.hpp"
 
 #include <stb_image.h>
 
@@ -12,6 +13,9 @@ namespace fieldops {
 namespace {
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kRgbaChannels = 4;
+
+// stb's reason may hold bytes of the file itself (an unknown chunk's name).
+std::string damaged() { return "damaged PNG: " + quoted_text(stbi_failure_reason()); }
 } // namespace
 
 std::optional<ImageData> parse_png(std::string_view bytes, std::string& error) {
@@ -29,7 +33,7 @@ std::optional<ImageData> parse_png(std::string_view bytes, std::string& error) {
     int width = 0, height = 0, channels = 0;
     // The header first: a picture too large is refused before its pixels are given memory.
     if (stbi_info_from_memory(data, size, &width, &height, &channels) == 0) {
-        error = std::string("damaged PNG (") + stbi_failure_reason() + ")";
+        error = damaged();
         return std::nullopt;
     }
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
@@ -40,7 +44,7 @@ std::optional<ImageData> parse_png(std::string_view bytes, std::string& error) {
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(data, size, &width, &height, &channels, kRgbaChannels), &stbi_image_free);
     if (!pixels) {
-        error = std::string("damaged PNG (") + stbi_failure_reason() + ")";
+        error = damaged();
         return std::nullopt;
     }
     ImageData image{.width = width, .height = height, .rgba = {}};

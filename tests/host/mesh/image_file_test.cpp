@@ -84,8 +84,11 @@ TEST(ImageFile, RefusesWhatIsNotAPngWithinLimits) {
     const Case cases[] = {
         {.what = "a GIF", .bytes = "GIF89a\x01\x00\x01\x00", .error = "not a PNG file"},
         {.what = "empty", .bytes = "", .error = "not a PNG file"},
-        {.what = "truncated", .bytes = good.substr(0, 20), .error = "damaged PNG ("},
-        {.what = "cut in its pixels", .bytes = good.substr(0, good.size() - 20), .error = "damaged PNG ("},
+        {.what = "truncated", .bytes = good.substr(0, 20), .error = "damaged PNG: "},
+        {.what = "cut in its pixels", .bytes = good.substr(0, good.size() - 20), .error = "damaged PNG: "},
+        {.what = "an unknown chunk whose name breaks the line",
+         .bytes = good.substr(0, 33) + std::string("\0\0\0\0NG\n\x1a", 8) + good.substr(33),
+         .error = "damaged PNG: \"NG\\n\\x1A PNG chunk not known\""},
         {.what = "too wide",
          .bytes = png(9000, 1, 0, std::string(9000, '\0')),
          .error = "9000 x 1 px is larger than 8192 px a side"},
