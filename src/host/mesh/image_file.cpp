@@ -14,8 +14,24 @@ namespace {
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kRgbaChannels = 4;
 
+constexpr std::size_t kChunkFrameBytes = 12; // a chunk's length, type and CRC around its data
+
 // stb's reason may hold bytes of the file itself (an unknown chunk's name).
 std::string damaged() { return "damaged PNG: " + quoted_text(stbi_failure_reason()); }
+
+// stb sizes its buffers by the lengths chunks claim; a chunk claiming more than the file holds is refused here,
+// before it is given memory.
+bool chunks_fit(std::string_view bytes) {
+    std::size_t at = kPngSignature.size();
+    while (bytes.size() - at >= kChunkFrameBytes) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const std::size_t length = std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
+        if (length > bytes.size() - at - kChunkFrameBytes) return false;
+        if (bytes.substr(at + 4, 4) == "IEND") break;
+        at += kChunkFrameBytes + length;
+    }
+    return true;
+}
 } // namespace
 
 std::optional<ImageData> parse_png(std::string_view bytes, std::string& error) {
@@ -26,6 +42,10 @@ std::optional<ImageData> parse_png(std::string_view bytes, std::string& error) {
     }
     if (bytes.size() > kMaxReadFileBytes) {
         error = "larger than " + std::to_string(kMaxReadFileBytes / kBytesPerMiB) + " MiB";
+        return std::nullopt;
+    }
+    if (!chunks_fit(bytes)) {
+        error = "damaged PNG: a chunk runs past the end of the file";
         return std::nullopt;
     }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
