@@ -19,18 +19,23 @@ constexpr std::size_t kChunkFrameBytes = 12; // a chunk's length, type and CRC a
 // stb's reason may hold bytes of the file itself (an unknown chunk's name).
 std::string damaged() { return "damaged PNG: " + quoted_text(stbi_failure_reason()); }
 
-// stb sizes its buffers by the lengths chunks claim; a chunk claiming more than the file holds is refused here,
-// before it is given memory.
-bool chunks_fit(std::string_view bytes) {
+// What stb would trip on before it reads a pixel: a chunk claiming more than the file holds (stb sizes its
+// buffers by the claim), or an empty first IDAT (stb copies it into a buffer it has not made yet). Empty when
+// neither is there.
+std::string chunk_problem(std::string_view bytes) {
     std::size_t at = kPngSignature.size();
+    bool data_seen = false;
     while (bytes.size() - at >= kChunkFrameBytes) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
         const std::size_t length = std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
-        if (length > bytes.size() - at - kChunkFrameBytes) return false;
-        if (bytes.substr(at + 4, 4) == "IEND") break;
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (length > bytes.size() - at - kChunkFrameBytes) return "a chunk runs past the end of the file";
+        if (type == "IDAT" && length == 0 && !data_seen) return "an empty IDAT chunk before the image data";
+        data_seen = data_seen || type == "IDAT";
+        if (type == "IEND") break;
         at += kChunkFrameBytes + length;
     }
-    return true;
+    return {};
 }
 } // namespace
 
@@ -44,8 +49,8 @@ std::optional<ImageData> parse_png(std::string_view bytes, std::string& error) {
         error = "larger than " + std::to_string(kMaxReadFileBytes / kBytesPerMiB) + " MiB";
         return std::nullopt;
     }
-    if (!chunks_fit(bytes)) {
-        error = "damaged PNG: a chunk runs past the end of the file";
+    if (std::string why = chunk_problem(bytes); !why.empty()) {
+        error = "damaged PNG: " + why;
         return std::nullopt;
     }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
