@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr int kRgbaChannels = 4;
 
-constexpr std::size_t kChunkFrameBytes = 12; // a chunk's length, type and CRC around its data
+constexpr std::size_t kChunkHeaderBytes = 8; // a chunk's length and type, before its data
+constexpr std::size_t kChunkCrcBytes = 4;    // after it
 
 // stb's reason may hold bytes of the file itself (an unknown chunk's name).
 std::string damaged() { return "damaged PNG: " + quoted_text(stbi_failure_reason()); }
@@ -25,15 +26,16 @@ std::string damaged() { return "damaged PNG: " + quoted_text(stbi_failure_reason
 std::string chunk_problem(std::string_view bytes) {
     std::size_t at = kPngSignature.size();
     bool data_seen = false;
-    while (bytes.size() - at >= kChunkFrameBytes) {
+    // A header with nothing after it is still a claim stb acts on.
+    while (bytes.size() - at >= kChunkHeaderBytes) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
         const std::size_t length = std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
         const std::string_view type = bytes.substr(at + 4, 4);
-        if (length > bytes.size() - at - kChunkFrameBytes) return "a chunk runs past the end of the file";
+        if (length > bytes.size() - at - kChunkHeaderBytes) return "a chunk runs past the end of the file";
         if (type == "IDAT" && length == 0 && !data_seen) return "an empty IDAT chunk before the image data";
         data_seen = data_seen || type == "IDAT";
-        if (type == "IEND") break;
-        at += kChunkFrameBytes + length;
+        if (type == "IEND" || bytes.size() - at - kChunkHeaderBytes - length < kChunkCrcBytes) break;
+        at += kChunkHeaderBytes + length + kChunkCrcBytes;
     }
     return {};
 }
