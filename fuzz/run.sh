@@ -11,7 +11,7 @@ build=${1:?usage: fuzz/run.sh BUILD-DIR [TARGET...]}
 shift
 seconds=${FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(scene prefab anim input_script input_bindings config build_list settings_store)
+((${#targets[@]} > 0)) || targets=(scene prefab anim input_script input_bindings config build_list settings_store mesh png)
 
 # Seeds of each target, found again on every run so that new content and fixtures join by themselves.
 seeds() {
@@ -25,6 +25,8 @@ seeds() {
     config) find "$c" "$f" -name 'config.json' -o -path '*/config/*' -type f ;;
     build_list) find "$c" "$f" -name 'build.json' ;;
     settings_store) find "$f" -name '*.db' ;;
+    mesh) find "$c/meshes" -name '*.gltf' -o -name '*.glb' ;;
+    png) find "$c/textures" "$f" -name '*.png' ;;
     esac
 }
 
@@ -55,7 +57,7 @@ for t in "${targets[@]}"; do
         cp "$scratch/seed.db" "$corpus/seed-store"
     fi
     dict=()
-    if [[ $t != settings_store ]]; then
+    if [[ $t != settings_store && $t != png ]]; then # binary inputs get no JSON words
         dictionary "$t" >"$build/corpus/$t.dict"
         dict=(-dict="$build/corpus/$t.dict")
     fi

@@ -3,6 +3,8 @@
 #include "host/anim/anim_asset.hpp"
 #include "host/audio/wav_info.hpp"
 #include "host/core/reflection.hpp"
+#include "host/mesh/image_file.hpp"
+#include "host/mesh/mesh_file.hpp"
 
 namespace fieldops {
 
@@ -65,8 +67,16 @@ std::string FormatAssetCheck::check(AssetKind kind, const std::filesystem::path&
         if (read_wav_info(file, error)) return {};
         return "\"" + file.filename().string() + "\" is not a WAV sound: " + error;
     }
-    case AssetKind::Texture:
-    case AssetKind::Mesh: return {};
+    case AssetKind::Texture: {
+        std::string error;
+        if (read_png_file(file, error)) return {};
+        return "\"" + file.filename().string() + "\" is not a readable PNG: " + error;
+    }
+    case AssetKind::Mesh: {
+        std::string error;
+        if (read_mesh_file(file, error)) return {};
+        return "\"" + file.filename().string() + "\" is not a glTF mesh: " + error;
+    }
     }
     return {};
 }

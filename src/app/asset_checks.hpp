@@ -7,8 +7,8 @@ namespace fieldops {
 class Registry;
 
 // What the validator knows of the asset formats: animation controllers and clips, down to the component
-// fields their tracks name, and sounds as WAV files. Textures are checked only for being there, inside the
-// content folder; prefabs are scenes of their own to the loader.
+// fields their tracks name, sounds as WAV files, textures as PNG pictures within their size limits and meshes
+// as glTF files read whole; prefabs are scenes of their own to the loader.
 class FormatAssetCheck final : public AssetCheck {
 public:
     explicit FormatAssetCheck(const Registry& registry) : registry_(&registry) {}

@@ -5,8 +5,8 @@
 namespace fieldops {
 
 HeadlessServices::HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script)
-    : world_(world), store_(settings_file(data_dir), world.log(), &world.trace()), physics_(world),
-      anim_(world.content().dir()), audio_(world), ads_(world), platform_(world),
+    : world_(world), store_(settings_file(data_dir), world.log(), &world.trace()), meshes_(world.content().dir()),
+      physics_(world), anim_(world.content().dir()), audio_(world), ads_(world), platform_(world),
       input_(world, std::move(script), InputBindings::load(world.content().dir(), data_dir, world.log())) {
     // Input first: it is sampled before the other frame services' moments.
     installed_.push_back(world.install<InputLayer>(input_));
@@ -14,6 +14,7 @@ HeadlessServices::HeadlessServices(World& world, const std::filesystem::path& da
     installed_.push_back(world.install<Gui>(gui_));
     installed_.push_back(world.install<SettingsStore>(store_));
     installed_.push_back(world.install<AnimLibrary>(anim_));
+    installed_.push_back(world.install<MeshLibrary>(meshes_));
     installed_.push_back(world.install<AudioService>(audio_));
     installed_.push_back(world.install<AdBroker>(ads_));
     installed_.push_back(world.install<Platform>(platform_));

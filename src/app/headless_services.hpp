@@ -5,6 +5,7 @@
 #include "host/audio/recording_audio.hpp"
 #include "host/core/service_handle.hpp"
 #include "host/input/scripted_input.hpp"
+#include "host/mesh/mesh_library.hpp"
 #include "host/physics/bullet_physics.hpp"
 #include "host/platform/recording_platform.hpp"
 #include "host/store/sqlite_settings_store.hpp"
@@ -33,6 +34,7 @@ public:
 private:
     World& world_;
     SqliteSettingsStore store_;
+    MeshLibrary meshes_;
     BulletPhysics physics_;
     AnimLibrary anim_;
     RecordingAudio audio_;

@@ -2,6 +2,8 @@
 
 #include "app/registration.hpp"
 #include "host/audio/wav_writer.hpp"
+#include "host/core/file_read.hpp"
+#include "host/mesh/gltf_test_files.hpp"
 #include "support/test_world.hpp"
 
 #include <gmock/gmock.h>
@@ -115,6 +117,48 @@ TEST_F(AssetChecksTest, ASoundIsAWavFileAndEveryUseOfABadOneIsReported) {
     ASSERT_EQ(r.problems.size(), 2u) << problems_text(r);
     for (const SourceProblem& p : r.problems)
         EXPECT_THAT(p.text, HasSubstr("SoundSource.clip: \"renamed.wav\" is not a WAV sound: not a RIFF/WAVE file"));
+}
+
+// A mesh is read whole and a texture's header and pixels decoded; a bad one is reported at the field naming it.
+TEST_F(AssetChecksTest, MeshesAreGltfFilesAndTexturesPngPicturesWithinLimits) {
+    content_.write("meshes/floor.gltf", testing::gltf_floor(2).dump());
+    content_.write("meshes/scene.gltf", R"({"objects": []})");
+    content_.write("meshes/holey.gltf", testing::gltf_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 9}).dump());
+    std::string problem;
+    content_.write("textures/logo.png",
+                   read_whole_file(testing::source_dir() / "content" / "textures" / "logo.png", problem).value_or(""));
+    // A header that claims a picture of 9000 px a side: refused before any pixel is read.
+    std::string huge = read_whole_file(testing::fixtures_dir() / "textures" / "wall.png", problem).value_or("");
+    huge.replace(16, 8, std::string("\0\0\x23\x28\0\0\x23\x28", 8));
+    content_.write("textures/huge.png", huge);
+    content_.write("textures/photo.png", "\xFF\xD8\xFF\xE0 a JPEG under a PNG name");
+
+    const std::string good = R"({"type": "Model", "mesh": "mesh:floor"}, {"type": "Picture", "texture": "texture:logo"},
+        {"type": "Collider", "shape": "mesh", "mesh": "mesh:floor"})";
+    EXPECT_EQ(problems_text(load(good)), "");
+    struct Case {
+        std::string component;
+        const char* problem;
+    };
+    for (const Case& c : {
+             Case{R"({"type": "Model", "mesh": "mesh:scene"})",
+                  "Model.mesh: \"scene.gltf\" is not a glTF mesh: not a glTF 2.0 file: "},
+             Case{R"({"type": "Collider", "shape": "mesh", "mesh": "mesh:holey"})",
+                  "Collider.mesh: \"holey.gltf\" is not a glTF mesh: index 9 is past the 3 vertices"},
+             Case{R"({"type": "Picture", "texture": "texture:huge"})",
+                  "Picture.texture: \"huge.png\" is not a readable PNG: 9000 x 9000 px is larger than 8192 px a side"},
+             Case{R"({"type": "Picture", "texture": "texture:photo"})",
+                  "Picture.texture: \"photo.png\" is not a readable PNG: not a PNG file"},
+         }) {
+        SCOPED_TRACE(c.component);
+        const std::string text = R"({"objects": [{"id": "a", "components": [)" + c.component + "]}]}";
+        const LoadResult r = load(c.component);
+        ASSERT_EQ(r.problems.size(), 1u) << problems_text(r);
+        EXPECT_THAT(r.problems[0].text, HasSubstr(c.problem));
+        EXPECT_EQ(r.problems[0].line, 1);
+        EXPECT_EQ(r.problems[0].column,
+                  position_of(text, c.component).second + static_cast<int>(c.component.rfind(": \"") + 2));
+    }
 }
 
 TEST_F(AssetChecksTest, ALinkLeadingOutsideTheContentFolderIsRefused) {

@@ -4,6 +4,7 @@
 #include "host/core/scene_object.hpp"
 #include "host/core/transform.hpp"
 #include "host/core/world.hpp"
+#include "host/mesh/mesh_library.hpp"
 #include "host/physics/collider.hpp"
 #include "host/physics/runtime_mover.hpp"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace fieldops {
 
@@ -38,6 +40,7 @@ struct ShapeKey {
     float mass;
     bool gravity;
     bool freeze_rotation;
+    std::size_t mesh; // a hash of a mesh shape's mesh name, so that naming another one rebuilds it; else 0
     bool operator==(const ShapeKey&) const = default;
 };
 
@@ -54,7 +57,8 @@ ShapeKey key_of(const Collider& c) {
             body && b->kinematic,
             body ? b->mass : 0.0f,
             body && b->gravity,
-            body && b->freezeRotation};
+            body && b->freezeRotation,
+            c.shape == ColliderShape::Mesh ? std::hash<std::string_view>{}(c.mesh.name) : 0};
 }
 
 std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
@@ -80,7 +84,38 @@ bool moved_by_runtime(const Collider& c) {
     return false;
 }
 
+// Bullet's compressed tree numbers triangles in 21 bits; a larger mesh gets the plain one.
+constexpr std::size_t kMaxQuantizedTriangles = std::size_t{1} << 21;
+
 } // namespace
+
+struct BulletPhysics::MeshShape {
+    std::vector<btVector3> vertices; // every part's, in the mesh's own frame
+    std::vector<int> indices;        // into vertices, three per triangle
+    btTriangleIndexVertexArray arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> triangles;
+    std::vector<btVector3> hull; // the corners of the convex hull, for a trigger
+
+    explicit MeshShape(const MeshData& mesh) {
+        for (const MeshPart& part : mesh.parts) {
+            const int base = static_cast<int>(vertices.size());
+            for (const MeshVertex& v : part.vertices) vertices.push_back(bt(v.position));
+            for (std::uint32_t i : part.indices) indices.push_back(base + static_cast<int>(i));
+        }
+        btIndexedMesh indexed;
+        indexed.m_numTriangles = static_cast<int>(indices.size() / 3);
+        indexed.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+        indexed.m_triangleIndexStride = 3 * sizeof(int);
+        indexed.m_numVertices = static_cast<int>(vertices.size());
+        indexed.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices.data());
+        indexed.m_vertexStride = sizeof(btVector3);
+        arrays.addIndexedMesh(indexed, PHY_INTEGER);
+        triangles = std::make_unique<btBvhTriangleMeshShape>(&arrays, indices.size() / 3 <= kMaxQuantizedTriangles);
+        btConvexHullShape all(&vertices[0].x(), static_cast<int>(vertices.size()), sizeof(btVector3));
+        all.optimizeConvexHull();
+        hull.assign(all.getUnscaledPoints(), all.getUnscaledPoints() + all.getNumPoints());
+    }
+};
 
 struct BulletPhysics::Entry {
     Collider* collider = nullptr;
@@ -90,6 +125,7 @@ struct BulletPhysics::Entry {
     ShapeKey key{};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
+    const MeshShape* mesh = nullptr; // set when the shape is a mesh's triangles or hull
     bool seen = false;
     bool mover = false;          // moved under the runtime: only such colliders enter triggers
     std::uint32_t revision = 0;  // the transform's revision when last placed
@@ -208,7 +244,18 @@ void BulletPhysics::create_entry(Collider& c) {
     e->collider = &c;
     e->transform = &c.transform();
     e->key = key_of(c);
-    e->shape = make_shape(e->key);
+    if (e->key.shape == ColliderShape::Mesh && !e->key.has_body) e->mesh = mesh_shape(c);
+    if (e->mesh != nullptr && e->key.trigger && e->mesh->hull.empty()) e->mesh = nullptr; // all its points one
+    if (e->mesh == nullptr) {
+        e->shape = make_shape(e->key);
+    } else if (e->key.trigger) {
+        auto hull = std::make_unique<btConvexHullShape>(&e->mesh->hull[0].x(), static_cast<int>(e->mesh->hull.size()),
+                                                        sizeof(btVector3));
+        hull->setLocalScaling(bt(e->key.scale));
+        e->shape = std::move(hull);
+    } else {
+        e->shape = std::make_unique<btScaledBvhTriangleMeshShape>(e->mesh->triangles.get(), bt(e->key.scale));
+    }
     if (const Body* b = c.owner().get_component_in_parent<Body>(); b != nullptr && b->enabled())
         e->body_object = &b->owner();
     if (e->key.has_body) e->body = c.owner().get_component<Body>();
@@ -253,6 +300,17 @@ void BulletPhysics::create_entry(Collider& c) {
     }
     posed_.push_back(e.get());
     entries_[&c] = std::move(e);
+}
+
+const BulletPhysics::MeshShape* BulletPhysics::mesh_shape(const Collider& c) {
+    if (c.mesh.empty()) return nullptr;
+    if (const auto it = mesh_shapes_.find(c.mesh.name); it != mesh_shapes_.end()) return it->second.get();
+    std::unique_ptr<MeshShape>& slot = mesh_shapes_[c.mesh.name];
+    const MeshData* data = MeshLibrary::of(*world_).mesh(c.mesh.name, world_->log());
+    const bool triangles = data != nullptr && std::any_of(data->parts.begin(), data->parts.end(),
+                                                          [](const MeshPart& p) { return !p.indices.empty(); });
+    if (triangles) slot = std::make_unique<MeshShape>(*data);
+    return slot.get();
 }
 
 // The object's pose, with the collider's centre offset (scaled and rotated with it).
@@ -658,6 +716,16 @@ std::vector<Triangle> BulletPhysics::static_triangles() {
     std::sort(statics.begin(), statics.end(),
               [](const Entry* a, const Entry* b) { return a->collider->physics_id_ < b->collider->physics_id_; });
     for (const Entry* e : statics) {
+        if (e->mesh != nullptr) {
+            const btTransform& pose = e->object->getWorldTransform();
+            const btVector3 scale = bt(e->key.scale);
+            const std::vector<btVector3>& v = e->mesh->vertices;
+            const std::vector<int>& index = e->mesh->indices;
+            for (std::size_t i = 0; i + 2 < index.size(); i += 3)
+                out.push_back({vec(pose * (v[index[i]] * scale)), vec(pose * (v[index[i + 1]] * scale)),
+                               vec(pose * (v[index[i + 2]] * scale))});
+            continue;
+        }
         btShapeHull hull(static_cast<const btConvexShape*>(e->shape.get()));
         if (!hull.buildHull(0.0f)) continue;
         const btTransform& pose = e->object->getWorldTransform();

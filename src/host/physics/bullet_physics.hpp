@@ -6,8 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,6 +55,7 @@ public:
 
     struct Entry;
     struct Bullet;
+    struct MeshShape;
 
 private:
     friend struct Bullet;
@@ -90,9 +94,13 @@ private:
     };
     std::optional<Span> span_of(Vec3 origin, Vec3 direction, float max_distance);
     Hit make_hit(const Entry& e, Vec3 point, Vec3 normal, float distance) const;
+    // The shared triangles of a mesh collider's mesh, built the first time a collider names it; null when the
+    // mesh cannot be read.
+    const MeshShape* mesh_shape(const Collider& c);
 
     World* world_;
     std::unique_ptr<Bullet> bullet_;
+    std::map<std::string, std::unique_ptr<MeshShape>, std::less<>> mesh_shapes_; // before the entries using them
     const Scene* scene_ = nullptr;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/core/component.hpp"
+#include "host/core/field_traits.hpp"
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
 #include "host/physics/runtime_mover.hpp"
@@ -11,8 +12,10 @@ namespace fieldops {
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
 
-// A collision shape following its object's transform (scale applies to the shape). A mesh has no geometry
-// source yet and collides as its box.
+// A collision shape following its object's transform (scale applies to the shape). A mesh shape collides with
+// the triangles of its mesh and is static level geometry: on an object with a Body, or without a mesh (or with
+// one that cannot be read), it collides as its box of size. A mesh trigger is the convex hull of its mesh: a
+// zone is a volume, and a surface of triangles cannot tell what is inside it.
 class Collider final : public Component {
 public:
     ColliderShape shape = ColliderShape::Box;
@@ -21,8 +24,11 @@ public:
     float height = 2.0f; // capsule: end to end, along the object's up
     Vec3 center{0.0f};
     bool trigger = false;
+    MeshRef mesh; // the triangles of shape "mesh"
 
     static void describe(ClassInfo<Collider>& c);
+    // "shape" and "mesh", which are read together: a mesh shape on an object with a Body is a scene problem.
+    static void describe_geometry(ClassDesc& desc);
 
 private:
     friend class BulletPhysics;
