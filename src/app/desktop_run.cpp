@@ -11,7 +11,6 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace fieldops {
@@ -98,10 +97,10 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
 
     world.load_scene(start->scene);
 
-    // A player's run goes on until quit; a run of a given length (a screenshot's always) ends after it.
-    std::optional<long long> frames = o.frames;
-    if (!frames && o.seconds) frames = static_cast<long long>(std::ceil(*o.seconds / o.dt - 1e-9));
-    if (frames == 0) return load_without_frames(world, start->scene, err) ? 0 : 1;
+    // A player's run goes on until quit; one of a given length (a screenshot's always) ends after it: --frames
+    // frames, or --seconds of real time.
+    const std::optional<long long> frames = o.frames;
+    if (frames == 0 || o.seconds == 0.0) return load_without_frames(world, start->scene, err) ? 0 : 1;
 
     FrameTimer timer;
     for (long long f = 0; !frames || f < *frames; ++f) {
@@ -117,7 +116,7 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
             }
         }
         window->swap();
-        if (next == AfterFrame::Quit) break;
+        if (next == AfterFrame::Quit || (o.seconds && world.clock().real_time() >= *o.seconds)) break;
     }
     out.flush();
     return 0;

@@ -128,6 +128,15 @@ TEST(DesktopRun, AScreenshotOfTheMainMenuIsAWindowSizedPng) {
     }
 }
 
+TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
+    SKIP_WITHOUT_DISPLAY();
+    for (const char* limit : {"--frames", "--seconds"}) {
+        const Output o = game({"--content", kBundled, "--scene", "MenuLevel", limit, "1"});
+        EXPECT_EQ(o.code, 0) << limit << ": " << o.err;
+        EXPECT_THAT(o.out, StartsWith("f=0 t=0.000 scene MenuLevel 1\n")) << limit;
+    }
+}
+
 TEST(DesktopRun, AScriptedScreenshotPlaysItsInputAndQuittingEndsItEarly) {
     SKIP_WITHOUT_DISPLAY();
     // The main menu's quit button, clicked by the script: the run ends there and still writes its frame.

@@ -40,6 +40,7 @@ public:
     bool button_down(std::string_view name) const {
         return held(name, held_, named_held_) && !held(name, was_held_, named_was_held_);
     }
+    bool button_was_held(std::string_view name) const { return held(name, was_held_, named_was_held_); }
     // The value set plus the bound keys (+1 positive, -1 negative), within [-1, 1] for a key-bound axis;
     // an axis without keys gives its value as set.
     float axis(std::string_view name) const;

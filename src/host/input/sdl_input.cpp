@@ -4,6 +4,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace fieldops {
 
 namespace {
@@ -19,7 +22,24 @@ std::optional<Key> mouse_control(Uint8 sdl_button) {
 
 std::size_t bit(Key key) { return static_cast<std::size_t>(key); }
 
+constexpr int kRightTrigger = -1;     // PadControl::sdl_button of the trigger, which SDL calls an axis
+constexpr float kAxisFull = 32767.0f; // SDL's value at full deflection
+
+// -1..1 with the dead zone cut out and the rest stretched over the whole range.
+float stick(Sint16 raw) {
+    const float v = std::clamp(static_cast<float>(raw) / kAxisFull, -1.0f, 1.0f);
+    const float past = std::abs(v) - SdlInput::kStickDeadZone;
+    return past <= 0.0f ? 0.0f : std::copysign(past / (1.0f - SdlInput::kStickDeadZone), v);
+}
+
 } // namespace
+
+const std::array<SdlInput::PadControl, SdlInput::kPadControls> SdlInput::kPad = {{
+    {.sdl_button = SDL_CONTROLLER_BUTTON_A, .name = "Jump", .key = std::nullopt},
+    {.sdl_button = SDL_CONTROLLER_BUTTON_X, .name = "Use", .key = std::nullopt},
+    {.sdl_button = kRightTrigger, .name = "Fire", .key = std::nullopt},
+    {.sdl_button = SDL_CONTROLLER_BUTTON_START, .name = {}, .key = Key::Escape},
+}};
 
 std::optional<Key> key_from_scancode(int scancode) {
     const auto s = static_cast<SDL_Scancode>(scancode);
@@ -54,11 +74,60 @@ std::optional<Key> key_from_scancode(int scancode) {
 }
 
 SdlInput::SdlInput(World& world, InputBindings bindings, SDL_Window* window)
-    : world_(&world), window_(window), controls_(std::move(bindings)) {}
+    : world_(&world), window_(window), controls_(std::move(bindings)) {
+    // Pads already plugged in arrive as "added" events at the first poll.
+    if (window_ != nullptr) pads_up_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
 
 SdlInput::~SdlInput() {
     // The desktop keeps no captured pointer after the game.
     if (window_ != nullptr && captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (pad_ != nullptr) SDL_GameControllerClose(pad_);
+    if (pads_up_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlInput::handle_pad(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (pads_up_ && pad_ == nullptr) pad_ = SDL_GameControllerOpen(event.cdevice.which);
+        return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (pad_ != nullptr && event.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_))) {
+            SDL_GameControllerClose(pad_);
+            pad_ = nullptr;
+            sticks_.fill(0.0f);
+            pad_now_.reset();
+        }
+        return;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: set_pad_control(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN); return;
+    case SDL_CONTROLLERAXISMOTION:
+        switch (event.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: sticks_[LeftX] = stick(event.caxis.value); return;
+        case SDL_CONTROLLER_AXIS_LEFTY: sticks_[LeftY] = stick(event.caxis.value); return;
+        case SDL_CONTROLLER_AXIS_RIGHTX: sticks_[RightX] = stick(event.caxis.value); return;
+        case SDL_CONTROLLER_AXIS_RIGHTY: sticks_[RightY] = stick(event.caxis.value); return;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            set_pad_control(kRightTrigger, static_cast<float>(event.caxis.value) / kAxisFull > kTriggerPressed);
+            return;
+        default: return;
+        }
+    default: return;
+    }
+}
+
+void SdlInput::set_pad_control(int sdl_button, bool down) {
+    for (std::size_t i = 0; i < kPad.size(); ++i) {
+        if (kPad[i].sdl_button != sdl_button) continue;
+        if (down && !pad_now_.test(i)) pad_pressed_.set(i);
+        pad_now_.set(i, down);
+    }
+}
+
+bool SdlInput::pad_holds(std::string_view name, const PadBits& bits) {
+    for (std::size_t i = 0; i < kPad.size(); ++i)
+        if (bits.test(i) && !kPad[i].name.empty() && kPad[i].name == name) return true;
+    return false;
 }
 
 void SdlInput::handle(const SDL_Event& event, bool ui_has_mouse) {
@@ -98,14 +167,25 @@ void SdlInput::handle(const SDL_Event& event, bool ui_has_mouse) {
         // Keys let go while another window had the focus never send their release here.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) now_.reset();
         return;
-    default: return;
+    default: handle_pad(event); return;
     }
 }
 
 void SdlInput::begin_frame() {
     controls_.next_frame();
-    controls_.set_keys(now_ | pressed_);
+    pad_was_held_ = pad_held_;
+    pad_held_ = pad_now_ | pad_pressed_;
+    pad_pressed_.reset();
+    HeldControls::Keys keys = now_ | pressed_;
+    for (std::size_t i = 0; i < kPad.size(); ++i)
+        if (kPad[i].key && pad_held_.test(i)) keys.set(bit(*kPad[i].key));
+    controls_.set_keys(keys);
     pressed_.reset();
+    // Sticks: up is forward, and a look stick's pitch is down positive, as SDL gives it.
+    controls_.set_axis(axes::kMoveX, sticks_[LeftX]);
+    controls_.set_axis(axes::kMoveZ, -sticks_[LeftY]);
+    controls_.set_axis(axes::kLookYaw, sticks_[RightX]);
+    controls_.set_axis(axes::kLookPitch, sticks_[RightY]);
     const float look = captured_ ? kMouseLookPerPixel : 0.0f;
     controls_.set_axis(axes::kMouseX, motion_x_ * look);
     controls_.set_axis(axes::kMouseY, -motion_y_ * look);

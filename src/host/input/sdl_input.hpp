@@ -4,9 +4,13 @@
 #include "host/input/held_controls.hpp"
 #include "host/input/input_layer.hpp"
 
+#include <array>
+#include <bitset>
 #include <optional>
+#include <string_view>
 
 struct SDL_Window;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace fieldops {
@@ -23,6 +27,10 @@ class World;
 // is frozen (time scale 0: a pause or a level's end panel), so that a menu can always be clicked. Each scene
 // starts locked, as a level wants it, unless its own set-up already said otherwise; the menus' components
 // free it.
+//
+// A game controller plays too: the left stick moves (Move X, Move Z), the right stick looks (Look Yaw, Look
+// Pitch, as the look of an input script), A is "Jump", X is "Use", the right trigger "Fire" and Start the
+// Escape key. The first pad plugged in is the one read.
 // world.install<InputLayer>(in) also gives it its frame moments; install it before the other frame services.
 class SdlInput final : public InputLayer, public FrameService {
 public:
@@ -32,7 +40,13 @@ public:
     // "Mouse Scroll Wheel" units per notch: half a metre of third-person zoom.
     static constexpr float kWheelPerNotch = 0.1f;
 
-    // window: the one whose pointer is captured; null keeps the cursor state without touching a window.
+    // Stick travel that counts as centred, of full deflection: worn sticks rest a little off centre.
+    static constexpr float kStickDeadZone = 0.2f;
+    // Trigger travel beyond which a trigger counts as a held button, of full travel.
+    static constexpr float kTriggerPressed = 0.5f;
+
+    // window: the one whose pointer is captured, and the desktop's game controllers opened; null keeps the
+    // cursor state without touching a window and opens no device (events still count).
     SdlInput(World& world, InputBindings bindings, SDL_Window* window);
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
@@ -42,8 +56,12 @@ public:
     // there is the UI's and never the game's mouse button.
     void handle(const SDL_Event& event, bool ui_has_mouse = false);
 
-    bool button_held(std::string_view name) const override { return controls_.button_held(name); }
-    bool button_down(std::string_view name) const override { return controls_.button_down(name); }
+    bool button_held(std::string_view name) const override {
+        return controls_.button_held(name) || pad_holds(name, pad_held_);
+    }
+    bool button_down(std::string_view name) const override {
+        return button_held(name) && !controls_.button_was_held(name) && !pad_holds(name, pad_was_held_);
+    }
     float axis(std::string_view name) const override { return controls_.axis(name); }
     bool key_held(Key key) const override { return controls_.key_held(key); }
     bool key_down(Key key) const override { return controls_.key_down(key); }
@@ -64,8 +82,23 @@ public:
     }
     void scene_changed() override;
 
+    // The named buttons and the key a controller's buttons hold, one row per control.
+    static constexpr int kPadControls = 4;
+    struct PadControl {
+        int sdl_button = -1;        // an SDL_GameControllerButton, or -1 for the right trigger
+        std::string_view name = {}; // a named button, or empty for key
+        std::optional<Key> key = {};
+    };
+    static const std::array<PadControl, kPadControls> kPad;
+
 private:
+    using PadBits = std::bitset<kPadControls>;
+    enum PadAxis { LeftX, LeftY, RightX, RightY, PadAxes };
+
     void apply_cursor();
+    void handle_pad(const SDL_Event& event);
+    void set_pad_control(int sdl_button, bool down);
+    static bool pad_holds(std::string_view name, const PadBits& bits);
 
     World* world_;
     SDL_Window* window_;
@@ -80,6 +113,14 @@ private:
     bool cursor_set_ = false; // by game code since the last frame ended
     bool captured_ = false;
     bool shown_ = true; // the system cursor, as last applied
+
+    bool pads_up_ = false;                // the controller subsystem is ours to close
+    _SDL_GameController* pad_ = nullptr;  // the one read, when plugged in
+    std::array<float, PadAxes> sticks_{}; // -1..1, past the dead zone, SDL's sense (y down)
+    PadBits pad_now_;
+    PadBits pad_pressed_; // went down since the last frame
+    PadBits pad_held_;
+    PadBits pad_was_held_;
 };
 
 // The control an SDL scancode is, for the keys the game can name; nothing for the rest.

@@ -41,6 +41,10 @@ bool init_video(std::string& why) {
         why = "no display (SDL found only its \"" + std::string(driver) + "\" driver)";
         return false;
     }
+    // Brought down after a GL window and up again, SDL's X11 driver now and then comes back as its offscreen
+    // stand-in: the first good start is held for the life of the process, so later ones reuse it.
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)held;
     return true;
 }
 

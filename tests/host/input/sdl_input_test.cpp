@@ -42,6 +42,21 @@ SDL_Event wheel(int notches) {
     return e;
 }
 
+SDL_Event pad_button(SDL_GameControllerButton button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = static_cast<Uint8>(button);
+    return e;
+}
+
+SDL_Event pad_axis(SDL_GameControllerAxis axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = static_cast<Uint8>(axis);
+    e.caxis.value = value;
+    return e;
+}
+
 // A world with the desktop input installed as the game installs it, on no window unless one is given.
 struct Desktop {
     explicit Desktop(InputBindings bindings = InputBindings::defaults(), SDL_Window* window = nullptr)
@@ -221,6 +236,37 @@ TEST(SdlInput, ScancodesNameTheKeysTheGameKnows) {
         {SDL_SCANCODE_SEMICOLON, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(key_from_scancode(c.code), c.key) << SDL_GetScancodeName(c.code);
+}
+
+TEST(SdlInput, APadMovesLooksAndPressesTheNamedButtons) {
+    Desktop d;
+    d.frame({pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767), pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -32768),
+             pad_axis(SDL_CONTROLLER_AXIS_RIGHTX, -16384), pad_axis(SDL_CONTROLLER_AXIS_RIGHTY, 3000),
+             pad_button(SDL_CONTROLLER_BUTTON_A, true), pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000),
+             pad_button(SDL_CONTROLLER_BUTTON_START, true)});
+    EXPECT_FLOAT_EQ(d.input.move().x, 1.0f);
+    EXPECT_FLOAT_EQ(d.input.move().y, 1.0f); // pushed away from the player: forward
+    // Half left, stretched past the dead zone; a resting stick a little off centre looks nowhere.
+    EXPECT_NEAR(d.input.look().x, -(0.5f - SdlInput::kStickDeadZone) / (1.0f - SdlInput::kStickDeadZone), 1e-3);
+    EXPECT_FLOAT_EQ(d.input.look().y, 0.0f);
+    EXPECT_EQ(state(d.input, "Jump"), "HD");
+    EXPECT_EQ(state(d.input, "Fire"), "HD");
+    EXPECT_TRUE(d.input.key_down(Key::Escape)); // Start pauses as Escape does
+
+    // The keyboard adds to the stick, within the axis's range; a held pad button goes down only once,
+    // and one the keyboard already held does not go down again.
+    d.frame({key_event(SDL_SCANCODE_A, true), key_event(SDL_SCANCODE_SPACE, true),
+             pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1000)});
+    EXPECT_FLOAT_EQ(d.input.move().x, 0.0f);
+    EXPECT_EQ(state(d.input, "Jump"), "H-");
+    EXPECT_EQ(state(d.input, "Fire"), "--");
+    EXPECT_FALSE(d.input.key_down(Key::Escape));
+    d.frame({pad_button(SDL_CONTROLLER_BUTTON_A, false), pad_button(SDL_CONTROLLER_BUTTON_X, true),
+             pad_button(SDL_CONTROLLER_BUTTON_X, false)});
+    EXPECT_EQ(state(d.input, "Jump"), "H-"); // Space still holds it
+    EXPECT_EQ(state(d.input, "Use"), "HD");  // tapped between two frames: down for one
+    d.frame();
+    EXPECT_EQ(state(d.input, "Use"), "--");
 }
 
 // On a real window the capture is the system's relative mouse mode.
