@@ -98,15 +98,16 @@ TEST(DesktopOptions, ScreenshotNeedsAWindowAFrameCountAndAPngFile) {
     EXPECT_THAT(game_usage(), HasSubstr("--screenshot FILE.png --frames N"));
 }
 
-// Where the machine has no display (a run outside Xvfb), the GL tests have nothing to look at.
-#define SKIP_WITHOUT_DISPLAY()                                                                                         \
+// Where the machine has no display or no GL (a run outside Xvfb), these tests have nothing to look at.
+#define SKIP_WITHOUT_WINDOW()                                                                                          \
     do {                                                                                                               \
         std::string why;                                                                                               \
-        if (!display_available(why)) GTEST_SKIP() << why;                                                              \
+        if (!SdlWindow::open({.width = 64, .height = 64, .mode = WindowMode::Hidden}, why))                            \
+            GTEST_SKIP() << "no GL window here: " << why;                                                              \
     } while (false)
 
 TEST(DesktopRun, AScreenshotOfTheMainMenuIsAWindowSizedPng) {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_WITHOUT_WINDOW();
     const auto file = test_dir() / "level0.png";
     std::filesystem::remove(file);
     const Output o = game({"--content", kBundled, "--scene", "level0", "--frames", "3", "--screenshot", file.string()});
@@ -129,7 +130,7 @@ TEST(DesktopRun, AScreenshotOfTheMainMenuIsAWindowSizedPng) {
 }
 
 TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_WITHOUT_WINDOW();
     for (const char* limit : {"--frames", "--seconds"}) {
         const Output o = game({"--content", kBundled, "--scene", "MenuLevel", limit, "1"});
         EXPECT_EQ(o.code, 0) << limit << ": " << o.err;
@@ -138,7 +139,7 @@ TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
 }
 
 TEST(DesktopRun, AScriptedScreenshotPlaysItsInputAndQuittingEndsItEarly) {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_WITHOUT_WINDOW();
     // The main menu's quit button, clicked by the script: the run ends there and still writes its frame.
     const auto script = test_dir() / "quit.json";
     { std::ofstream(script) << R"({ "events": [ { "frame": 2, "click": "Canvas/Quit" } ] })"; }
@@ -153,7 +154,7 @@ TEST(DesktopRun, AScriptedScreenshotPlaysItsInputAndQuittingEndsItEarly) {
 }
 
 TEST(DesktopRun, AScreenshotThatCannotBeWrittenIsOneLineAndExit1) {
-    SKIP_WITHOUT_DISPLAY();
+    SKIP_WITHOUT_WINDOW();
     const auto file = test_dir() / "no-such-folder" / "shot.png";
     const Output o = game({"--content", kBundled, "--frames", "1", "--screenshot", file.string()});
     EXPECT_EQ(o.code, 1);
