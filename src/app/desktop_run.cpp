@@ -116,6 +116,7 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
             }
         }
         window->swap();
+        if (mode == DesktopMode::Play) out.flush(); // a player reading the trace sees each frame's lines live
         if (next == AfterFrame::Quit || (o.seconds && world.clock().real_time() >= *o.seconds)) break;
     }
     out.flush();
