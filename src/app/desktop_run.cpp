@@ -26,6 +26,9 @@ enum class DesktopMode {
     Screenshot, // the fixed --dt, no events reach the game, the last frame written out
 };
 
+constexpr double kMillisecondsPerSecond = 1000.0;
+constexpr double kShortestFrame = 1.0 / 240.0; // s: a player's frame rate is held at 240 per second at most
+
 // Real seconds since the previous call, for a frame's step: a stall (a dragged window, a breakpoint) counts
 // no more than the world itself would let a frame count.
 class FrameTimer {
@@ -36,6 +39,13 @@ public:
         const double seconds = static_cast<double>(now - last_) / frequency_;
         last_ = now;
         return std::min(seconds, Clock::kMaxFrameStep);
+    }
+    // Sleeps out the rest of a frame shorter than seconds since the last lap: where the swap does not wait
+    // for the screen (no vsync, a virtual display), the game still leaves the processor to others.
+    void hold_to(double seconds) const {
+        const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - last_) / frequency_;
+        const auto ms = static_cast<Uint32>((seconds - elapsed) * kMillisecondsPerSecond);
+        if (elapsed < seconds && ms > 0) SDL_Delay(ms);
     }
 
 private:
@@ -116,7 +126,10 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
             }
         }
         window->swap();
-        if (mode == DesktopMode::Play) out.flush(); // a player reading the trace sees each frame's lines live
+        if (mode == DesktopMode::Play) {
+            out.flush(); // a player reading the trace sees each frame's lines live
+            timer.hold_to(kShortestFrame);
+        }
         if (next == AfterFrame::Quit || (o.seconds && world.clock().real_time() >= *o.seconds)) break;
     }
     out.flush();
