@@ -33,8 +33,8 @@ struct Output {
 };
 
 std::filesystem::path test_dir() {
-    const auto dir = std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "desktop-run" /
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    auto dir = std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "desktop-run" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -54,7 +54,7 @@ std::optional<Key> key_from_scancode(int scancode) {
     case SDL_SCANCODE_0: return Key::Digit0;
     case SDL_SCANCODE_ESCAPE: return Key::Escape;
     case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_RETURN: return Key::Return;
+    case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER: return Key::Return;
     case SDL_SCANCODE_SPACE: return Key::Space;
     case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
@@ -82,7 +82,7 @@ SdlInput::SdlInput(World& world, InputBindings bindings, SDL_Window* window)
 SdlInput::~SdlInput() {
     // The desktop keeps no captured pointer after the game.
     if (window_ != nullptr && captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
-    if (pad_ != nullptr) SDL_GameControllerClose(pad_);
+    if (pad_ != nullptr) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
     if (pads_up_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -92,8 +92,9 @@ void SdlInput::handle_pad(const SDL_Event& event) {
         if (pads_up_ && pad_ == nullptr) pad_ = SDL_GameControllerOpen(event.cdevice.which);
         return;
     case SDL_CONTROLLERDEVICEREMOVED:
-        if (pad_ != nullptr && event.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_))) {
-            SDL_GameControllerClose(pad_);
+        if (pad_ != nullptr && event.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                                          static_cast<SDL_GameController*>(pad_)))) {
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
             pad_ = nullptr;
             sticks_.fill(0.0f);
             pad_now_.reset();

@@ -10,7 +10,6 @@
 #include <string_view>
 
 struct SDL_Window;
-struct _SDL_GameController;
 union SDL_Event;
 
 namespace fieldops {
@@ -115,7 +114,7 @@ private:
     bool shown_ = true; // the system cursor, as last applied
 
     bool pads_up_ = false;                // the controller subsystem is ours to close
-    _SDL_GameController* pad_ = nullptr;  // the one read, when plugged in
+    void* pad_ = nullptr;                 // SDL_GameController: the one read, when plugged in
     std::array<float, PadAxes> sticks_{}; // -1..1, past the dead zone, SDL's sense (y down)
     PadBits pad_now_;
     PadBits pad_pressed_; // went down since the last frame

@@ -20,7 +20,7 @@ namespace {
 using ::testing::HasSubstr;
 
 std::filesystem::path shot_dir() {
-    const auto dir = std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "screenshot-test";
+    auto dir = std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "screenshot-test";
     std::filesystem::create_directories(dir);
     return dir;
 }
