@@ -1,6 +1,6 @@
 # Developer entry points. CMake does the real work through CMakePresets.json.
 #
-#   make run         build (preset default) and start the game; ARGS="--headless --frames 600 --trace" passes flags
+#   make run         build (preset default) and open the game's window at "level0"; ARGS="--headless --trace" passes flags
 #   make test        build and run every test (preset default)
 #   make asan-test   the same under AddressSanitizer and UndefinedBehaviorSanitizer (preset asan)
 #   make bench       build and run every benchmark program

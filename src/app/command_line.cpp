@@ -3,6 +3,7 @@
 #include "host/core/format.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -29,6 +30,7 @@ template <class T> bool parse_number(const std::string& text, T& out) {
 const char* game_usage() {
     return "usage: fieldops [--headless] [--content DIR] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS]\n"
            "                [--seed N] [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch PATH/Type.field]...\n"
+           "       fieldops --screenshot FILE.png --frames N [--scene NAME] [--dt SECONDS] [--input SCRIPT.json] ...\n"
            "       fieldops --list-components\n"
            "       fieldops --list-scenes\n";
 }
@@ -44,10 +46,9 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
         {"-h", &GameOptions::help},
     };
     const std::pair<const char*, std::string GameOptions::*> texts[] = {
-        {"--content", &GameOptions::content_dir},
-        {"--scene", &GameOptions::scene},
-        {"--input", &GameOptions::input_script},
-        {"--data-dir", &GameOptions::data_dir},
+        {"--content", &GameOptions::content_dir},   {"--scene", &GameOptions::scene},
+        {"--input", &GameOptions::input_script},    {"--data-dir", &GameOptions::data_dir},
+        {"--screenshot", &GameOptions::screenshot},
     };
     // A flag given twice is a mistake in a script or a shell history, never a wish to override.
     std::set<std::string> seen;
@@ -116,6 +117,28 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
         error = "--seconds " + format_float3(*o.seconds) + " at --dt " + std::to_string(o.dt) + " is more than " +
                 std::to_string(kMaxRunFrames) + " frames";
         return std::nullopt;
+    }
+    // A screenshot is the last frame of a window's run of a known length.
+    if (!o.screenshot.empty()) {
+        if (o.headless) {
+            error = "--screenshot needs the window: give it without --headless";
+            return std::nullopt;
+        }
+        if (!o.frames) {
+            error = "--screenshot needs --frames N, the frame to write";
+            return std::nullopt;
+        }
+        if (*o.frames == 0) {
+            error = "--screenshot needs --frames of at least 1: no frame, no picture";
+            return std::nullopt;
+        }
+        std::string extension = std::filesystem::path(o.screenshot).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension != ".png") {
+            error = "--screenshot needs a .png file, not " + quoted_text(o.screenshot);
+            return std::nullopt;
+        }
     }
     // Each is a whole run of its own; given together, one would be silently dropped.
     if (o.list_components && o.list_scenes) {

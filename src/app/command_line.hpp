@@ -8,7 +8,7 @@
 namespace fieldops {
 
 // fieldops [--headless] [--content DIR] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]
-//          [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch ...]
+//          [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch ...] [--screenshot FILE.png]
 // fieldops --list-components | --list-scenes
 struct GameOptions {
     bool headless = false;
@@ -25,6 +25,7 @@ struct GameOptions {
     std::string data_dir;
     bool trace = false;
     std::vector<std::string> watches;
+    std::string screenshot; // empty: none; else the PNG the last of --frames frames is written to
 };
 
 // Longest run a command line or an input script may ask for: about 190 days at the default step.

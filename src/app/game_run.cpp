@@ -1,6 +1,7 @@
 #include "app/game_run.hpp"
 
 #include "app/asset_checks.hpp"
+#include "app/desktop_run.hpp"
 #include "app/headless_services.hpp"
 #include "app/registration.hpp"
 #include "app/watch.hpp"
@@ -18,60 +19,21 @@ namespace fieldops {
 
 namespace {
 
-// Until the desktop window exists, a plain start runs headless.
 constexpr long long kDefaultHeadlessFrames = 600; // 10 s at the default step
 constexpr long long kFramesAfterScript = 120;     // to see what the last input led to
 
-std::filesystem::path run_data_dir(const GameOptions& o) {
-    return o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
-}
-
 int run_headless(const GameOptions& o, const Content& content, std::ostream& out, std::ostream& err) {
-    // Only a name on the build list names a file: the scene's, and its demo's.
-    const std::string scene = o.scene.empty() ? content.build_list().front() : o.scene;
-    if (content.build_index(scene) < 0) {
-        err << "fieldops: scene " << quoted_text(scene) << " is not on the build list of " << content.dir().string()
-            << " (see --list-scenes)\n";
-        return 2;
-    }
-    std::optional<InputScript> script;
-    std::string script_file = o.input_script;
-    if (script_file.empty() && !o.headless) {
-        // A plain start plays the bundled demo of its first scene when there is one.
-        const auto demo = content.dir() / "demos" / (scene + ".json");
-        std::error_code ec;
-        if (std::filesystem::exists(demo, ec)) script_file = demo.string();
-    }
-    if (!script_file.empty()) {
-        std::vector<SourceProblem> problems;
-        // The names a script presses are checked against the bindings the run will use; their own
-        // problems are logged once the run starts.
-        Log unheard;
-        const InputBindings bindings = InputBindings::load(content.dir(), run_data_dir(o), unheard);
-        script = read_input_script(script_file, problems, &bindings);
-        if (!script) {
-            for (const SourceProblem& p : problems) err << p.text << "\n";
-            return 2;
-        }
-    }
+    std::optional<RunStart> start = prepare_run(o, content, err);
+    if (!start) return 2;
+    const std::optional<InputScript>& script = start->script;
 
     World world(game_registry(), content, o.seed);
-    world.log().set_sink([&](std::string_view line) { out << world.trace().stamp() << " log " << line << "\n"; });
-    if (o.trace || !o.headless) world.trace().set_sink([&](std::string_view line) { out << line << "\n"; });
+    attach_output(world, o, out);
     HeadlessServices services(world, run_data_dir(o), script ? *script : InputScript{});
+    std::optional<std::vector<Watch>> watches = read_watches(o, world, err);
+    if (!watches) return 2;
 
-    std::vector<Watch> watches;
-    for (const std::string& spec : o.watches) {
-        std::string error;
-        std::optional<Watch> w = Watch::parse(spec, world, error);
-        if (!w) {
-            err << "fieldops: " << error << "\n";
-            return 2;
-        }
-        watches.push_back(std::move(*w));
-    }
-
-    world.load_scene(scene);
+    world.load_scene(start->scene);
 
     long long frames = kDefaultHeadlessFrames;
     if (o.frames) {
@@ -81,37 +43,94 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     } else if (script) {
         frames = script->last_frame(o.dt) + kFramesAfterScript;
         if (frames > kMaxRunFrames) {
-            err << "fieldops: " << script_file << " runs past frame " << kMaxRunFrames
+            err << "fieldops: " << start->script_file << " runs past frame " << kMaxRunFrames
                 << " at this --dt; give --frames to cut it short\n";
             return 2;
         }
     }
-    if (frames == 0) {
-        // No frame runs, so no frame loads the scene: load it here, so a broken one still fails.
-        const LoadResult result =
-            SceneLoader(world).load_file(content.scene_file(scene), scene, content.build_index(scene));
-        if (!result.scene) {
-            for (const SourceProblem& p : result.problems) world.log().runtime(p.text);
-            err << "fieldops: scene " << quoted_text(scene) << " could not be loaded\n";
-            return 1;
-        }
-    }
+    if (frames == 0 && !load_without_frames(world, start->scene, err)) return 1;
 
     for (long long f = 0; f < frames; ++f) {
         world.step(o.dt);
-        if (f == 0 && world.scene() == nullptr) {
-            err << "fieldops: scene " << quoted_text(scene) << " could not be loaded\n";
-            return 1;
-        }
-        for (Watch& w : watches)
-            if (std::optional<std::string> line = w.poll(world)) out << world.trace().stamp() << " " << *line << "\n";
-        if (world.quit_requested()) break;
+        const AfterFrame next = after_frame(world, f, start->scene, *watches, out, err);
+        if (next == AfterFrame::Failed) return 1;
+        if (next == AfterFrame::Quit) break;
     }
     out.flush();
     return 0;
 }
 
 } // namespace
+
+std::filesystem::path run_data_dir(const GameOptions& o) {
+    return o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+}
+
+std::optional<RunStart> prepare_run(const GameOptions& o, const Content& content, std::ostream& err) {
+    // Only a name on the build list names a file.
+    RunStart start{.scene = o.scene.empty() ? content.build_list().front() : o.scene,
+                   .script = std::nullopt,
+                   .script_file = o.input_script};
+    if (content.build_index(start.scene) < 0) {
+        err << "fieldops: scene " << quoted_text(start.scene) << " is not on the build list of "
+            << content.dir().string() << " (see --list-scenes)\n";
+        return std::nullopt;
+    }
+    if (!start.script_file.empty()) {
+        std::vector<SourceProblem> problems;
+        // The names a script presses are checked against the bindings the run will use; their own
+        // problems are logged once the run starts.
+        Log unheard;
+        const InputBindings bindings = InputBindings::load(content.dir(), run_data_dir(o), unheard);
+        start.script = read_input_script(start.script_file, problems, &bindings);
+        if (!start.script) {
+            for (const SourceProblem& p : problems) err << p.text << "\n";
+            return std::nullopt;
+        }
+    }
+    return start;
+}
+
+void attach_output(World& world, const GameOptions& o, std::ostream& out) {
+    world.log().set_sink(
+        [&world, &out](std::string_view line) { out << world.trace().stamp() << " log " << line << "\n"; });
+    if (o.trace || !o.headless) world.trace().set_sink([&out](std::string_view line) { out << line << "\n"; });
+}
+
+std::optional<std::vector<Watch>> read_watches(const GameOptions& o, World& world, std::ostream& err) {
+    std::vector<Watch> watches;
+    for (const std::string& spec : o.watches) {
+        std::string error;
+        std::optional<Watch> w = Watch::parse(spec, world, error);
+        if (!w) {
+            err << "fieldops: " << error << "\n";
+            return std::nullopt;
+        }
+        watches.push_back(std::move(*w));
+    }
+    return watches;
+}
+
+bool load_without_frames(World& world, const std::string& scene, std::ostream& err) {
+    const Content& content = world.content();
+    const LoadResult result =
+        SceneLoader(world).load_file(content.scene_file(scene), scene, content.build_index(scene));
+    if (result.scene) return true;
+    for (const SourceProblem& p : result.problems) world.log().runtime(p.text);
+    err << "fieldops: scene " << quoted_text(scene) << " could not be loaded\n";
+    return false;
+}
+
+AfterFrame after_frame(World& world, long long frame, const std::string& scene, std::vector<Watch>& watches,
+                       std::ostream& out, std::ostream& err) {
+    if (frame == 0 && world.scene() == nullptr) {
+        err << "fieldops: scene " << quoted_text(scene) << " could not be loaded\n";
+        return AfterFrame::Failed;
+    }
+    for (Watch& w : watches)
+        if (std::optional<std::string> line = w.poll(world)) out << world.trace().stamp() << " " << *line << "\n";
+    return world.quit_requested() ? AfterFrame::Quit : AfterFrame::Go;
+}
 
 int run_game(const GameOptions& o, std::ostream& out, std::ostream& err) {
     if (o.help) {
@@ -138,10 +157,7 @@ int run_game(const GameOptions& o, std::ostream& out, std::ostream& err) {
             out << i << " " << content->build_list()[i] << "\n";
         return 0;
     }
-    if (!o.headless) {
-        err << "fieldops: this build has no desktop window yet; running headless (use --headless to say so)\n";
-    }
-    return run_headless(o, *content, out, err);
+    return o.headless ? run_headless(o, *content, out, err) : run_desktop(o, *content, out, err);
 }
 
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

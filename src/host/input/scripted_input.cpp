@@ -20,7 +20,7 @@ long long due_frame(const InputEvent& e) { return std::max(*e.frame, 0LL); }
 } // namespace
 
 ScriptedInput::ScriptedInput(World& world, InputScript script, InputBindings bindings, RealClock real_time)
-    : world_(&world), script_(std::move(script)), bindings_(std::move(bindings)), real_time_(std::move(real_time)) {
+    : world_(&world), script_(std::move(script)), controls_(std::move(bindings)), real_time_(std::move(real_time)) {
     if (!real_time_) real_time_ = [w = world_] { return w->clock().real_time(); };
     for (std::size_t i = 0; i < script_.events.size(); ++i) {
         const InputEvent& e = script_.events[i];
@@ -37,9 +37,8 @@ ScriptedInput::ScriptedInput(World& world, InputScript script, InputBindings bin
 }
 
 void ScriptedInput::begin_frame() {
-    was_held_ = held_;
-    named_was_held_ = named_held_;
-    for (const std::string& name : tap_releases_) set_held(name, false);
+    controls_.next_frame();
+    for (const std::string& name : tap_releases_) controls_.set_held(name, false);
     tap_releases_.clear();
 
     due_now_.clear();
@@ -61,20 +60,20 @@ bool ScriptedInput::due(const InputEvent& e) const {
 void ScriptedInput::apply(const InputEvent& e) {
     const float value = e.values.empty() ? 0.0f : e.values[0];
     if (e.action == "press") {
-        set_held(e.name, true);
+        controls_.set_held(e.name, true);
     } else if (e.action == "release") {
-        set_held(e.name, false);
+        controls_.set_held(e.name, false);
     } else if (e.action == "tap") {
-        set_held(e.name, true);
+        controls_.set_held(e.name, true);
         tap_releases_.push_back(e.name);
     } else if (e.action == "axis") {
-        axes_[e.name] = value;
+        controls_.set_axis(e.name, value);
     } else if (e.action == "move" && e.values.size() == 2) {
-        axes_[std::string(axes::kMoveX)] = e.values[0];
-        axes_[std::string(axes::kMoveZ)] = e.values[1];
+        controls_.set_axis(axes::kMoveX, e.values[0]);
+        controls_.set_axis(axes::kMoveZ, e.values[1]);
     } else if (e.action == "look" && e.values.size() == 2) {
-        axes_[std::string(axes::kLookYaw)] = e.values[0];
-        axes_[std::string(axes::kLookPitch)] = e.values[1];
+        controls_.set_axis(axes::kLookYaw, e.values[0]);
+        controls_.set_axis(axes::kLookPitch, e.values[1]);
     } else if (e.action == "click" || e.action == "slider") {
         // A path the scene does not have is most likely a typo in the script: say so once, when it is due.
         SceneObject* o = world_->find_path(e.name);
@@ -86,36 +85,6 @@ void ScriptedInput::apply(const InputEvent& e) {
             slider->drag_to(value);
         }
     }
-}
-
-void ScriptedInput::set_held(std::string_view name, bool down) {
-    if (const std::optional<Key> key = key_from_name(name)) {
-        held_.set(index(*key), down);
-    } else if (down) {
-        named_held_.emplace(name);
-    } else if (const auto it = named_held_.find(name); it != named_held_.end()) {
-        named_held_.erase(it);
-    }
-}
-
-bool ScriptedInput::held(std::string_view name, const Keys& keys, const Names& named) const {
-    if (named.contains(name)) return true;
-    if (const std::vector<Key>* bound = bindings_.button(name))
-        for (Key k : *bound)
-            if (keys.test(index(k))) return true;
-    return false;
-}
-
-float ScriptedInput::axis(std::string_view name) const {
-    const auto it = axes_.find(name);
-    const float set = it == axes_.end() ? 0.0f : it->second;
-    const AxisKeys* bound = bindings_.axis(name);
-    if (bound == nullptr) return set;
-    auto any = [&](const std::vector<Key>& ks) {
-        return std::any_of(ks.begin(), ks.end(), [&](Key k) { return held_.test(index(k)); });
-    };
-    const float keys = (any(bound->positive) ? 1.0f : 0.0f) - (any(bound->negative) ? 1.0f : 0.0f);
-    return std::clamp(set + keys, -1.0f, 1.0f);
 }
 
 bool ScriptedInput::mouse_held(int button) const {

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "host/core/frame_service.hpp"
+#include "host/input/held_controls.hpp"
 #include "host/input/input_bindings.hpp"
 #include "host/input/input_layer.hpp"
 #include "host/input/input_script.hpp"
 
-#include <bitset>
 #include <cstddef>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +33,12 @@ public:
     ScriptedInput(World& world, InputScript script, InputBindings bindings = InputBindings::defaults(),
                   RealClock real_time = {});
 
-    bool button_held(std::string_view name) const override { return held(name, held_, named_held_); }
-    bool button_down(std::string_view name) const override {
-        return held(name, held_, named_held_) && !held(name, was_held_, named_was_held_);
-    }
+    bool button_held(std::string_view name) const override { return controls_.button_held(name); }
+    bool button_down(std::string_view name) const override { return controls_.button_down(name); }
     // A key-bound axis stays within [-1, 1]; the mouse axes do not.
-    float axis(std::string_view name) const override;
-    bool key_held(Key key) const override { return held_.test(index(key)); }
-    bool key_down(Key key) const override { return held_.test(index(key)) && !was_held_.test(index(key)); }
+    float axis(std::string_view name) const override { return controls_.axis(name); }
+    bool key_held(Key key) const override { return controls_.key_held(key); }
+    bool key_down(Key key) const override { return controls_.key_down(key); }
     bool mouse_held(int button) const override;
     bool mouse_down(int button) const override;
 
@@ -56,18 +52,12 @@ public:
     bool finished() const { return played_ == script_.events.size(); }
 
 private:
-    using Keys = std::bitset<static_cast<std::size_t>(Key::Count)>;
-    using Names = std::set<std::string, std::less<>>;
-
-    static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
-    bool held(std::string_view name, const Keys& keys, const Names& named) const;
     bool due(const InputEvent& e) const;
     void apply(const InputEvent& e);
-    void set_held(std::string_view name, bool down);
 
     World* world_;
     InputScript script_;
-    InputBindings bindings_;
+    HeldControls controls_;
     RealClock real_time_;
     // Event indices in due order, one list per kind of timing, each played from its cursor.
     std::vector<std::size_t> by_frame_;
@@ -77,12 +67,7 @@ private:
     std::size_t played_ = 0;
     std::vector<std::size_t> due_now_;
 
-    Keys held_;
-    Keys was_held_; // in the previous frame
-    Names named_held_;
-    Names named_was_held_;
     std::vector<std::string> tap_releases_; // taps of the last frame, let go at the start of this one
-    std::map<std::string, float, std::less<>> axes_;
     bool cursor_locked_ = false;
     bool cursor_visible_ = true;
 };

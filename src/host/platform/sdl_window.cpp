@@ -17,19 +17,34 @@ constexpr int kDepthBits = 24;
 
 bool stand_in_driver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
 // Video up for one more user; SDL counts the calls.
 bool init_video(std::string& why) {
+#if defined(__linux__)
+    // Nothing to connect to: asking SDL anyway has the system's libraries print their own complaints.
+    if (!env_set("SDL_VIDEODRIVER") && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) {
+        why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = std::string("no display: ") + SDL_GetError();
         return false;
     }
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
-    if ((asked == nullptr || *asked == '\0') && driver != nullptr && stand_in_driver(driver)) {
+    if (!env_set("SDL_VIDEODRIVER") && driver != nullptr && stand_in_driver(driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         why = "no display (SDL found only its \"" + std::string(driver) + "\" driver)";
         return false;
     }
+    // Brought down after a GL window and up again, SDL's X11 driver now and then comes back as its offscreen
+    // stand-in: the first good start is held for the life of the process, so later ones reuse it.
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)held;
     return true;
 }
 

@@ -1,0 +1,199 @@
+#include "app/command_line.hpp"
+#include "app/game_run.hpp"
+#include "host/platform/sdl_window.hpp"
+#include "support/test_world.hpp"
+
+// The reader's functions stay in this file: the program's own image loader is another's.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace fieldops {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+struct Output {
+    int code = 0;
+    std::string out;
+    std::string err;
+};
+
+std::filesystem::path test_dir() {
+    auto dir = std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "desktop-run" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+const std::string kBundled = (testing::source_dir() / "content").string();
+
+Output game(std::vector<std::string> args) {
+    args.insert(args.end(), {"--data-dir", (test_dir() / "data").string()});
+    Output o;
+    std::string error;
+    const std::optional<GameOptions> options = parse_game_options(args, error);
+    EXPECT_TRUE(options) << error;
+    if (!options) return {.code = 2, .out = {}, .err = error};
+    std::ostringstream out, err;
+    o.code = run_game(*options, out, err);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+}
+
+// A decoded PNG, RGBA.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    const unsigned char* at(int x, int y) const { return pixels.get() + (static_cast<std::size_t>(y) * width + x) * 4; }
+};
+
+std::optional<Picture> read_png(const std::filesystem::path& file) {
+    Picture p;
+    int channels = 0;
+    p.pixels.reset(stbi_load(file.string().c_str(), &p.width, &p.height, &channels, 4));
+    if (!p.pixels) return std::nullopt;
+    return p;
+}
+
+TEST(DesktopOptions, ScreenshotNeedsAWindowAFrameCountAndAPngFile) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames"},
+        {{"--screenshot", "a.png", "--seconds", "1"}, "--screenshot needs --frames"},
+        {{"--screenshot", "a.png", "--frames", "0"}, "at least 1"},
+        {{"--screenshot", "a.png", "--frames", "3", "--headless"}, "without --headless"},
+        {{"--screenshot", "a.jpg", "--frames", "3"}, "a .png file, not \"a.jpg\""},
+        {{"--screenshot", "png", "--frames", "3"}, "a .png file"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--screenshot", ""}, "--screenshot needs a value"},
+        {{"--screenshot", "a.png", "--screenshot", "b.png", "--frames", "1"}, "--screenshot is given twice"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_game_options(c.args, error)) << c.args.back();
+        EXPECT_THAT(error, HasSubstr(c.message)) << c.args.back();
+    }
+    std::string error;
+    const auto o = parse_game_options({"--screenshot", "out/menu.PNG", "--frames", "30", "--input", "s.json"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->screenshot, "out/menu.PNG");
+    EXPECT_THAT(game_usage(), HasSubstr("--screenshot FILE.png --frames N"));
+}
+
+// Where the machine has no display or no GL (a run outside Xvfb), these tests have nothing to look at.
+#define SKIP_WITHOUT_WINDOW()                                                                                          \
+    do {                                                                                                               \
+        std::string why;                                                                                               \
+        if (!SdlWindow::open({.width = 64, .height = 64, .mode = WindowMode::Hidden}, why))                            \
+            GTEST_SKIP() << "no GL window here: " << why;                                                              \
+    } while (false)
+
+TEST(DesktopRun, AScreenshotOfTheMainMenuIsAWindowSizedPng) {
+    SKIP_WITHOUT_WINDOW();
+    const auto file = test_dir() / "level0.png";
+    std::filesystem::remove(file);
+    const Output o = game({"--content", kBundled, "--scene", "level0", "--frames", "3", "--screenshot", file.string()});
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_THAT(o.out, HasSubstr("scene level0 0")); // the trace still goes to stdout
+    EXPECT_THAT(o.out, Not(HasSubstr("[runtime]")));
+    const std::optional<Picture> p = read_png(file);
+    ASSERT_TRUE(p) << stbi_failure_reason();
+    EXPECT_EQ(p->width, 1280);
+    EXPECT_EQ(p->height, 720);
+    // Until the renderer draws the scene, the frame is the clear colour, corner to corner; the renderer's own
+    // test asks for a picture that is not uniform.
+    for (const auto& [x, y] : {std::pair{0, 0}, {1279, 719}, {640, 360}, {0, 719}}) {
+        const unsigned char* px = p->at(x, y);
+        EXPECT_NEAR(px[0], 115, 2) << x << "," << y;
+        EXPECT_NEAR(px[1], 148, 2) << x << "," << y;
+        EXPECT_NEAR(px[2], 184, 2) << x << "," << y;
+        EXPECT_EQ(px[3], 255);
+    }
+}
+
+TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
+    SKIP_WITHOUT_WINDOW();
+    for (const char* limit : {"--frames", "--seconds"}) {
+        const Output o = game({"--content", kBundled, "--scene", "MenuLevel", limit, "1"});
+        EXPECT_EQ(o.code, 0) << limit << ": " << o.err;
+        EXPECT_THAT(o.out, StartsWith("f=0 t=0.000 scene MenuLevel 1\n")) << limit;
+    }
+}
+
+TEST(DesktopRun, AScriptedScreenshotPlaysItsInputAndQuittingEndsItEarly) {
+    SKIP_WITHOUT_WINDOW();
+    // The main menu's quit button, clicked by the script: the run ends there and still writes its frame.
+    const auto script = test_dir() / "quit.json";
+    { std::ofstream(script) << R"({ "events": [ { "frame": 2, "click": "Canvas/Quit" } ] })"; }
+    const auto file = test_dir() / "quit.png";
+    std::filesystem::remove(file);
+    const Output o =
+        game({"--content", kBundled, "--frames", "100", "--input", script.string(), "--screenshot", file.string()});
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_THAT(o.out, HasSubstr(" quit"));
+    EXPECT_THAT(o.out, Not(HasSubstr("f=50 ")));
+    EXPECT_TRUE(read_png(file));
+}
+
+TEST(DesktopRun, AScreenshotThatCannotBeWrittenIsOneLineAndExit1) {
+    SKIP_WITHOUT_WINDOW();
+    const auto file = test_dir() / "no-such-folder" / "shot.png";
+    const Output o = game({"--content", kBundled, "--frames", "1", "--screenshot", file.string()});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_THAT(o.err, StartsWith("fieldops: cannot write "));
+    EXPECT_THAT(o.err, EndsWith("\n"));
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+}
+
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value == nullptr) unsetenv(name);
+        else setenv(name, value, 1);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DesktopRun, WithoutADisplayItSaysSoInOneLineAndSuggestsHeadless) {
+    const ScopedEnv display("DISPLAY", nullptr);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const Output o = game({"--content", kBundled});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_THAT(o.err, StartsWith("fieldops: no display"));
+    EXPECT_THAT(o.err, EndsWith("; run with --headless to play without a window\n"));
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+    EXPECT_EQ(o.out, "");
+}
+
+} // namespace
+} // namespace fieldops
