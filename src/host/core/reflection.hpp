@@ -294,6 +294,12 @@ template <class T> class ClassInfo {
 public:
     explicit ClassInfo(ClassDesc& desc) : desc_(&desc) {}
 
+    // A field of a kind of its own, for a class whose reading needs more than the value (see Collider).
+    ClassInfo& field(std::unique_ptr<FieldInfo> custom) {
+        desc_->add_field(std::move(custom));
+        return *this;
+    }
+
     template <class M, class B>
     requires std::is_base_of_v<B, T> &&(!std::is_enum_v<M>)ClassInfo& field(std::string name, M B::*member) {
         desc_->add_field(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member)));

@@ -53,23 +53,20 @@ private:
 
 } // namespace
 
-void Collider::describe_geometry(ClassDesc& desc) {
-    desc.add_field(std::make_unique<StaticMeshField>(std::make_unique<detail::EnumField<Collider, ColliderShape>>(
-        "shape", &Collider::shape,
-        std::vector<std::pair<std::string, ColliderShape>>{{"box", ColliderShape::Box},
-                                                           {"sphere", ColliderShape::Sphere},
-                                                           {"capsule", ColliderShape::Capsule},
-                                                           {"mesh", ColliderShape::Mesh}})));
-    desc.add_field(std::make_unique<StaticMeshField>(
-        std::make_unique<detail::MemberField<Collider, MeshRef>>("mesh", &Collider::mesh)));
-}
-
 void Collider::describe(ClassInfo<Collider>& c) {
-    c.field("size", &Collider::size, kPositiveExtent)
+    c.field(std::make_unique<StaticMeshField>(std::make_unique<detail::EnumField<Collider, ColliderShape>>(
+                "shape", &Collider::shape,
+                std::vector<std::pair<std::string, ColliderShape>>{{"box", ColliderShape::Box},
+                                                                   {"sphere", ColliderShape::Sphere},
+                                                                   {"capsule", ColliderShape::Capsule},
+                                                                   {"mesh", ColliderShape::Mesh}})))
+        .field("size", &Collider::size, kPositiveExtent)
         .field("radius", &Collider::radius, kPositiveExtent)
         .field("height", &Collider::height, kPositiveExtent)
         .field("center", &Collider::center, kOffset)
-        .field("trigger", &Collider::trigger);
+        .field("trigger", &Collider::trigger)
+        .field(std::make_unique<StaticMeshField>(
+            std::make_unique<detail::MemberField<Collider, MeshRef>>("mesh", &Collider::mesh)));
 }
 
 void Body::describe(ClassInfo<Body>& c) {

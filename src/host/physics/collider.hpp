@@ -26,9 +26,8 @@ public:
     bool trigger = false;
     MeshRef mesh; // the triangles of shape "mesh"
 
+    // "shape" and "mesh" are read together: a mesh shape on an object with a Body is a scene problem.
     static void describe(ClassInfo<Collider>& c);
-    // "shape" and "mesh", which are read together: a mesh shape on an object with a Body is a scene problem.
-    static void describe_geometry(ClassDesc& desc);
 
 private:
     friend class BulletPhysics;

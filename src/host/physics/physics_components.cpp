@@ -7,7 +7,7 @@
 namespace fieldops {
 
 void register_physics_components(Registry& registry) {
-    Collider::describe_geometry(registry.add<Collider>("Collider"));
+    registry.add<Collider>("Collider");
     registry.add<Body>("Body");
     registry.add<CapsuleController>("CapsuleController");
 }
