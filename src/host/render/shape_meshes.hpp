@@ -1,0 +1,35 @@
+#pragma once
+
+#include "host/core/math.hpp"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace fieldops {
+
+// The unit shapes a Model is drawn from, each centred on its object: a box of 1 m sides, a sphere and a cylinder
+// of 1 m diameter and height, a 1 m plane facing up, and the two halves of a sphere that close a capsule.
+enum class UnitMesh { Box, Sphere, Cylinder, Plane, UpperHalfSphere, LowerHalfSphere };
+constexpr std::size_t kUnitMeshCount = 6;
+
+struct MeshVertex {
+    Vec3 position; // m
+    Vec3 normal;   // unit, outward
+};
+
+// Where each unit mesh sits in the one vertex list: triangles, front faces anticlockwise on screen.
+struct MeshRange {
+    int first = 0; // vertices
+    int count = 0; // vertices, three a triangle
+};
+
+struct UnitMeshes {
+    std::vector<MeshVertex> vertices;
+    std::array<MeshRange, kUnitMeshCount> ranges{};
+    const MeshRange& operator[](UnitMesh mesh) const { return ranges[static_cast<std::size_t>(mesh)]; }
+};
+
+UnitMeshes build_unit_meshes();
+
+} // namespace fieldops
