@@ -126,8 +126,13 @@ GlRenderer::GlRenderer(const World& world, GlApi api) : world_(&world) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_); // part of the vertex array's state
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes_.indices.size() * sizeof(std::uint16_t)),
+                 meshes_.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     meshes_.vertices = {}; // on the GPU now
+    meshes_.indices = {};
     models_.reserve(kReservedModels);
     translucent_.reserve(kReservedModels);
     lamps_.reserve(kReservedModels);
@@ -135,6 +140,7 @@ GlRenderer::GlRenderer(const World& world, GlApi api) : world_(&world) {
 }
 
 GlRenderer::~GlRenderer() {
+    glDeleteBuffers(1, &ibo_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
 }
@@ -284,7 +290,8 @@ void GlRenderer::draw_mesh(UnitMesh mesh, const glm::mat4& model_matrix) {
     glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model_matrix));
     glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
     const MeshRange& range = meshes_[mesh];
-    glDrawArrays(GL_TRIANGLES, range.first, range.count);
+    glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(range.first) * sizeof(std::uint16_t)));
 }
 
 } // namespace fieldops

@@ -80,7 +80,8 @@ private:
     Uniforms u_;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
-    UnitMeshes meshes_; // the ranges; the vertices live in vbo_
+    GLuint ibo_ = 0;
+    UnitMeshes meshes_; // the ranges; the vertices and indices live in vbo_ and ibo_
     ScreenSize viewport_;
     SceneLook look_;
     const Scene* scene_ = nullptr;

@@ -2,15 +2,17 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace fieldops {
 
 namespace {
 
-constexpr int kSegments = 32;   // around the up axis
-constexpr int kHalfRings = 8;   // rings from a sphere's equator to its pole
+constexpr int kSegments = 24;   // around the up axis: round enough at any size a level uses
+constexpr int kHalfRings = 6;   // rings from a sphere's equator to its pole
 constexpr float kRadius = 0.5f; // m: unit diameter
 constexpr float kHalf = 0.5f;   // m: half a unit side
 
@@ -19,12 +21,13 @@ public:
     explicit Builder(UnitMeshes& out) : out_(out) {}
 
     void begin(UnitMesh mesh) {
-        first_ = static_cast<int>(out_.vertices.size());
+        first_ = static_cast<int>(out_.indices.size());
         mesh_ = mesh;
+        shared_.clear();
     }
     void end() {
         out_.ranges[static_cast<std::size_t>(mesh_)] = {.first = first_,
-                                                        .count = static_cast<int>(out_.vertices.size()) - first_};
+                                                        .count = static_cast<int>(out_.indices.size()) - first_};
     }
 
     // One triangle, turned so that it faces the way its normals point. The world is left-handed (x right, y up,
@@ -33,9 +36,7 @@ public:
     void triangle(MeshVertex a, MeshVertex b, MeshVertex c) {
         const Vec3 facing = a.normal + b.normal + c.normal;
         if (glm::dot(glm::cross(b.position - a.position, c.position - a.position), facing) > 0.0f) std::swap(b, c);
-        out_.vertices.push_back(a);
-        out_.vertices.push_back(b);
-        out_.vertices.push_back(c);
+        for (const MeshVertex& v : {a, b, c}) out_.indices.push_back(index_of(v));
     }
     void quad(MeshVertex a, MeshVertex b, MeshVertex c, MeshVertex d) {
         triangle(a, b, c);
@@ -43,7 +44,16 @@ public:
     }
 
 private:
+    using Key = std::array<float, 6>;
+    std::uint16_t index_of(const MeshVertex& v) {
+        const Key key{v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z};
+        const auto [it, fresh] = shared_.try_emplace(key, static_cast<std::uint16_t>(out_.vertices.size()));
+        if (fresh) out_.vertices.push_back(v);
+        return it->second;
+    }
+
     UnitMeshes& out_;
+    std::map<Key, std::uint16_t> shared_; // this mesh's corners so far
     UnitMesh mesh_ = UnitMesh::Box;
     int first_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace fieldops {
@@ -18,14 +19,16 @@ struct MeshVertex {
     Vec3 normal;   // unit, outward
 };
 
-// Where each unit mesh sits in the one vertex list: triangles, front faces anticlockwise on screen.
+// Where each unit mesh sits in the one index list: triangles, front faces anticlockwise on screen.
 struct MeshRange {
-    int first = 0; // vertices
-    int count = 0; // vertices, three a triangle
+    int first = 0; // indices
+    int count = 0; // indices, three a triangle
 };
 
+// Corners shared between triangles are stored once, so a smooth shape's vertices are shaded once each.
 struct UnitMeshes {
     std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices;
     std::array<MeshRange, kUnitMeshCount> ranges{};
     const MeshRange& operator[](UnitMesh mesh) const { return ranges[static_cast<std::size_t>(mesh)]; }
 };
