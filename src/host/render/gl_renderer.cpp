@@ -16,6 +16,7 @@ namespace fieldops {
 namespace {
 
 constexpr std::size_t kReservedModels = 256; // a level's worth before the first scene says how many
+constexpr std::size_t kReservedCameras = 16; // the player's and a level's auxiliary ones
 constexpr float kMinFogSpan = 1e-3f;         // m: a fog whose start is its end still divides safely
 
 constexpr const char* kVertexShader = R"(
@@ -133,6 +134,7 @@ GlRenderer::GlRenderer(const World& world, GlApi api) : world_(&world) {
     glBindVertexArray(0);
     meshes_.vertices = {}; // on the GPU now
     meshes_.indices = {};
+    cameras_.reserve(kReservedCameras);
     models_.reserve(kReservedModels);
     translucent_.reserve(kReservedModels);
     lamps_.reserve(kReservedModels);
@@ -151,10 +153,11 @@ void GlRenderer::scene_changed() {
     if (scene != nullptr) collect(*scene);
 }
 
-// Every running Model and Lamp of the scene, in scene order.
+// Every running Camera, Model and Lamp of the scene, in scene order.
 void GlRenderer::collect(const Scene& scene) {
     scene_ = &scene;
     synced_structure_ = world_->structure_revision();
+    cameras_.clear();
     models_.clear();
     lamps_.clear();
     for (const auto& o : scene.objects()) {
@@ -163,25 +166,33 @@ void GlRenderer::collect(const Scene& scene) {
             if (!c->active_and_enabled()) continue;
             if (const auto* model = dynamic_cast<const Model*>(c.get())) models_.push_back(model);
             else if (const auto* lamp = dynamic_cast<const Lamp*>(c.get())) lamps_.push_back(lamp);
+            else if (const auto* camera = dynamic_cast<const Camera*>(c.get())) cameras_.push_back(camera);
         }
     }
     translucent_.reserve(models_.size());
     lamp_picks_.reserve(lamps_.size());
 }
 
+// As fieldops::main_camera finds it, from the running cameras alone: game code may set `main` at any time.
+const Camera* GlRenderer::main_camera() const {
+    for (const Camera* c : cameras_)
+        if (c->main) return c;
+    return nullptr;
+}
+
 void GlRenderer::render() {
     has_view_ = false;
     const Scene* scene = world_->scene();
-    const Camera* camera = scene != nullptr ? main_camera(*world_) : nullptr;
     // A scene started without the moment (a renderer installed into a running world) is read here once.
     if (scene != nullptr && scene != scene_) scene_changed();
+    if (scene != nullptr && world_->structure_revision() != synced_structure_) collect(*scene);
+    const Camera* camera = scene != nullptr ? main_camera() : nullptr;
     const Vec3 clear = scene == nullptr ? kNoSceneColor : look_.sky; // TODO: the sky picture, once textures load
     glViewport(0, 0, viewport_.width, viewport_.height);
     glDepthMask(GL_TRUE);
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera == nullptr || !ready() || viewport_.width <= 0 || viewport_.height <= 0) return;
-    if (world_->structure_revision() != synced_structure_) collect(*scene);
 
     const float aspect = static_cast<float>(viewport_.width) / static_cast<float>(viewport_.height);
     const Vec3 eye = camera->owner().transform().position();

@@ -17,6 +17,7 @@
 
 namespace fieldops {
 
+class Camera;
 class Lamp;
 class Model;
 class Scene;
@@ -70,6 +71,7 @@ private:
     };
 
     void collect(const Scene& scene);
+    const Camera* main_camera() const;
     void pick_lamps(Vec3 camera_position);
     void draw_model(const Model& model);
     void draw_mesh(UnitMesh mesh, const glm::mat4& model_matrix);
@@ -90,6 +92,7 @@ private:
     glm::mat4 view_projection_{1.0f};
 
     // Per-frame lists, rebuilt when the scene's structure moves and kept for their capacity.
+    std::vector<const Camera*> cameras_;
     std::vector<const Model*> models_;
     std::vector<const Lamp*> lamps_;
     std::vector<Draw> translucent_;

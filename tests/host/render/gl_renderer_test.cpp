@@ -198,6 +198,11 @@ TEST_F(GlRendererTest, WithoutAMainCameraOrASceneThePictureIsOneColour) {
     frame();
     ASSERT_TRUE(uniform_colour());
     EXPECT_TRUE(near(*uniform_colour(), bytes(0.2f, 0.4f, 0.6f))) << *uniform_colour();
+
+    // Made the main one by game code, it is looked through from the next frame.
+    world().find_path("eye")->get_component<Camera>()->main = true;
+    frame();
+    EXPECT_GT(centre().r, 100) << centre();
 }
 
 TEST_F(GlRendererTest, OnlyRunningModelsAreDrawnAndOneThatStartsRunningAppears) {
