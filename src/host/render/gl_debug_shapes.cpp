@@ -44,11 +44,9 @@ GlDebugShapes::GlDebugShapes(const GlRenderer& renderer, GlApi api) : renderer_(
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(2 * kMaxLines * sizeof(LineVertex)), nullptr,
                  GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                          reinterpret_cast<const void*>(offsetof(LineVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), gl_offset(offsetof(LineVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                          reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), gl_offset(offsetof(LineVertex, color)));
     glBindVertexArray(0);
 }
 

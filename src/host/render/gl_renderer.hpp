@@ -97,8 +97,8 @@ private:
     std::vector<const Lamp*> lamps_;
     std::vector<Draw> translucent_;
     std::vector<LampPick> lamp_picks_;
-    std::array<float, 4 * kMaxLamps> lamp_position_range_{}; // x, y, z (m), range (m) of each
-    std::array<float, 3 * kMaxLamps> lamp_color_{};          // r, g, b times intensity of each
+    std::array<float, std::size_t{4} * kMaxLamps> lamp_position_range_{}; // x, y, z (m), range (m) of each
+    std::array<float, std::size_t{3} * kMaxLamps> lamp_color_{};          // r, g, b times intensity of each
 };
 
 } // namespace fieldops
