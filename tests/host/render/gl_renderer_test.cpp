@@ -237,6 +237,36 @@ TEST_F(GlRendererTest, EmissionShowsWithoutAnyLightAndUnlitModelsAreBlack) {
     EXPECT_TRUE(near(dull, {0, 0, 0})) << dull;
 }
 
+TEST_F(GlRendererTest, TheSunLightsTheFacesTurnedToItAndTheAmbientLightEveryFace) {
+    // A white box seen face on, its face turned to the eye (-z). The sun's direction is the way its light
+    // travels: along +z it comes from behind the eye onto that face.
+    struct Case {
+        const char* settings;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {.settings = R"("sun": { "direction": [0, 0, 1], "color": [1, 0.5, 0], "intensity": 1 })",
+         .expected = {255, 128, 0}},
+        {.settings = R"("sun": { "direction": [0, 0, -1], "intensity": 1 })", .expected = {0, 0, 0}},
+        {.settings = R"("sun": { "direction": [0, -1, 1], "color": [1, 1, 1], "intensity": 1 })",
+         .expected = bytes(0.707f, 0.707f, 0.707f)},
+        {.settings = R"("sun": { "direction": [0, 0, 1], "color": [1, 1, 1], "intensity": 0.5 })",
+         .expected = {128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        load(scene(std::string(kEye) + model("box", "[0, 0, 5]", R"("color": [1, 1, 1, 1])"),
+                   std::string(R"("ambient": [0, 0, 0], )") + c.settings));
+        frame();
+        EXPECT_TRUE(near(centre(), c.expected)) << centre();
+    }
+    // The ambient light alone reaches every face, the one turned from the sun too.
+    load(scene(std::string(kEye) + model("box", "[0, 0, 5]", R"("color": [1, 1, 1, 1])"),
+               R"("ambient": [0.2, 0.4, 0.6], "sun": { "direction": [0, 0, -1] })"));
+    frame();
+    EXPECT_TRUE(near(centre(), bytes(0.2f, 0.4f, 0.6f))) << centre();
+}
+
 TEST_F(GlRendererTest, FogTintsFarModelsTowardItsColourAndLeavesNearOnesAlone) {
     // Two black boxes: one before the fog starts, one beyond its end, the far one large enough to see.
     load(scene(std::string(kEye) + model("near", "[-1, 0, 3]", R"("color": [0, 0, 0, 1])") +
