@@ -284,20 +284,112 @@ public:
         }
     }
 
+    static constexpr float kMaxLightIntensity = 100.0f; // times plain daylight; beyond it every surface is white
+    static constexpr const char* kSettingColourType = "a colour [r, g, b]";
+
     // The scene's "settings": what the services read from it, each value checked here.
     void check_settings(const JsonAt& settings) {
         set_subject("settings");
         for (const auto& [key, value] : settings.value.items()) {
             const JsonAt at = settings.child(key);
-            if (key != "gravity") {
-                report(at.pointer, "unknown setting \"" + key + "\" (expected gravity)", true);
-                continue;
+            if (key == "gravity") {
+                Vec3 gravity{0.0f};
+                if (detail::read_floats(at, *this, glm::value_ptr(gravity), 3, 3, FieldTraits<Vec3>::type_name))
+                    detail::check_floats({.min = -kMaxGravity, .max = kMaxGravity}, glm::value_ptr(gravity), 3, at,
+                                         *this);
+            } else if (key == "sky") {
+                check_sky(at);
+            } else if (key == "ambient") {
+                check_colour_setting(at);
+            } else if (key == "sun") {
+                check_sun(at);
+            } else if (key == "fog") {
+                check_fog(at);
+            } else {
+                report(at.pointer, "unknown setting \"" + key + "\" (expected gravity, sky, ambient, sun, fog)", true);
             }
-            Vec3 gravity{0.0f};
-            if (detail::read_floats(at, *this, glm::value_ptr(gravity), 3, 3, FieldTraits<Vec3>::type_name))
-                detail::check_floats({.min = -kMaxGravity, .max = kMaxGravity}, glm::value_ptr(gravity), 3, at, *this);
+            set_subject("settings");
         }
         set_subject("");
+    }
+
+    // An [r, g, b] of the renderer's settings, each part 0 to 1.
+    void check_colour_setting(const JsonAt& at) {
+        Vec3 rgb{0.0f};
+        if (detail::read_floats(at, *this, glm::value_ptr(rgb), 3, 3, kSettingColourType))
+            detail::check_floats({.min = 0.0f, .max = 1.0f}, glm::value_ptr(rgb), 3, at, *this);
+    }
+
+    void check_sky(const JsonAt& at) {
+        if (!at.value.is_string()) {
+            check_colour_setting(at);
+            return;
+        }
+        if (!at.value.get_ref<const std::string&>().starts_with("texture:")) {
+            problem(at, std::string("expected ") + kSettingColourType + " or \"texture:name\", got " +
+                            describe_json(at.value));
+            return;
+        }
+        TextureRef texture;
+        FieldTraits<TextureRef>::read(texture, at, *this);
+    }
+
+    // The members of a settings block, each known key checked by its own check; false when it is not an object.
+    template <class Check> bool check_block(const JsonAt& at, const char* expected, Check&& check) {
+        if (!at.value.is_object()) {
+            problem(at, std::string("expected an object { ") + expected + " }, got " + describe_json(at.value));
+            return false;
+        }
+        for (const auto& [key, value] : at.value.items())
+            if (!check(key, at.child(key)))
+                report(at.child(key).pointer, "unknown key \"" + key + "\" (expected " + expected + ")", true);
+        return true;
+    }
+
+    // Whether the number is there and in range.
+    bool check_setting_float(const JsonAt& at, ValueRange range, float& out) {
+        if (!detail::read_number(at, *this, out)) return false;
+        const std::size_t before = problems_.size();
+        detail::check_floats(range, &out, 1, at, *this);
+        return problems_.size() == before;
+    }
+
+    void check_sun(const JsonAt& at) {
+        set_subject("settings sun");
+        check_block(at, "direction, color, intensity", [&](const std::string& key, const JsonAt& member) {
+            if (key == "direction") {
+                Vec3 d{0.0f};
+                if (detail::read_floats(member, *this, glm::value_ptr(d), 3, 3, FieldTraits<Vec3>::type_name) &&
+                    d == Vec3{0.0f})
+                    problem(member, "expected a direction that is not [0, 0, 0]");
+            } else if (key == "color") {
+                check_colour_setting(member);
+            } else if (key == "intensity") {
+                float intensity = 0.0f;
+                check_setting_float(member, {.min = 0.0f, .max = kMaxLightIntensity}, intensity);
+            } else {
+                return false;
+            }
+            return true;
+        });
+    }
+
+    void check_fog(const JsonAt& at) {
+        set_subject("settings fog");
+        float start = 0.0f;
+        float end = 0.0f;
+        bool has_start = false;
+        bool has_end = false;
+        const bool block = check_block(at, "color, start, end", [&](const std::string& key, const JsonAt& member) {
+            if (key == "color") check_colour_setting(member);
+            else if (key == "start") has_start = check_setting_float(member, {.max = kMaxCoordinate}, start);
+            else if (key == "end") has_end = check_setting_float(member, {.max = kMaxCoordinate}, end);
+            else return false;
+            return true;
+        });
+        if (block && has_start && has_end && start > end)
+            problem(at.child("end"), "expected an end at or beyond the start (" + describe_json(at.value.at("start")) +
+                                         "), got " + describe_json(at.value.at("end")));
     }
 
 private:

@@ -6,6 +6,7 @@ namespace fieldops {
 
 // Lines and outlines any component may draw in its on_debug_draw hook, reached with
 // world().service<DebugShapes>(). Shapes last one frame; a run without debug drawing has no such hook.
+// GlDebugShapes draws them over the window's picture at end_frame; RecordingDebugShapes keeps them for tests.
 class DebugShapes {
 public:
     virtual ~DebugShapes() = default;

@@ -4,6 +4,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ private:
     explicit GlProgram(GLuint id) : id_(id) {}
     GLuint id_ = 0;
 };
+
+// A byte offset into the bound buffer, in the pointer GL's vertex and index calls take it as.
+inline const void* gl_offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes); // NOLINT(performance-no-int-to-ptr): GL's own convention
+}
 
 // The version line (and default precision for GLES) a shader body needs on this context.
 std::string_view shader_preamble(GlApi api);

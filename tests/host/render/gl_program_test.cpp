@@ -1,5 +1,6 @@
 #include "host/render/gl_program.hpp"
 
+#include "gl_driver_hold.hpp"
 #include "support/gl_window.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,13 @@
 namespace fieldops {
 namespace {
 
-using GlProgramTest = testing::GlWindowTest;
+class GlProgramTest : public testing::GlWindowTest {
+protected:
+    void SetUp() override {
+        testing::hold_gl_driver_for_the_process();
+        GlWindowTest::SetUp();
+    }
+};
 
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 corner;
