@@ -119,12 +119,12 @@ GlRenderer::GlRenderer(const World& world, GlApi api) : world_(&world) {
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes_.vertices.size() * sizeof(MeshVertex)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes_.vertices.size() * sizeof(ShapeVertex)),
                  meshes_.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), gl_offset(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), gl_offset(offsetof(ShapeVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), gl_offset(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShapeVertex), gl_offset(offsetof(ShapeVertex, normal)));
     glGenBuffers(1, &ibo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_); // part of the vertex array's state
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes_.indices.size() * sizeof(std::uint16_t)),
@@ -298,7 +298,7 @@ void GlRenderer::draw_mesh(UnitMesh mesh, const glm::mat4& model_matrix) {
     glFrontFace(determinant < 0.0f ? GL_CW : GL_CCW);
     glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(model_matrix));
     glUniformMatrix3fv(u_.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-    const MeshRange& range = meshes_[mesh];
+    const ShapeRange& range = meshes_[mesh];
     glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_SHORT,
                    gl_offset(static_cast<std::size_t>(range.first) * sizeof(std::uint16_t)));
 }

@@ -33,19 +33,19 @@ public:
     // One triangle, turned so that it faces the way its normals point. The world is left-handed (x right, y up,
     // z forward), so a face turned to the viewer runs anticlockwise on screen when its corners' cross product
     // points away from the viewer, against the normal.
-    void triangle(MeshVertex a, MeshVertex b, MeshVertex c) {
+    void triangle(ShapeVertex a, ShapeVertex b, ShapeVertex c) {
         const Vec3 facing = a.normal + b.normal + c.normal;
         if (glm::dot(glm::cross(b.position - a.position, c.position - a.position), facing) > 0.0f) std::swap(b, c);
-        for (const MeshVertex& v : {a, b, c}) out_.indices.push_back(index_of(v));
+        for (const ShapeVertex& v : {a, b, c}) out_.indices.push_back(index_of(v));
     }
-    void quad(MeshVertex a, MeshVertex b, MeshVertex c, MeshVertex d) {
+    void quad(ShapeVertex a, ShapeVertex b, ShapeVertex c, ShapeVertex d) {
         triangle(a, b, c);
         triangle(a, c, d);
     }
 
 private:
     using Key = std::array<float, 6>;
-    std::uint16_t index_of(const MeshVertex& v) {
+    std::uint16_t index_of(const ShapeVertex& v) {
         const Key key{v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z};
         const auto [it, fresh] = shared_.try_emplace(key, static_cast<std::uint16_t>(out_.vertices.size()));
         if (fresh) out_.vertices.push_back(v);
@@ -74,7 +74,7 @@ void sphere_band(Builder& b, float from, float to, int rings) {
             const float lon1 = lon0 + step_lon;
             const Vec3 n[4] = {on_sphere(lat0, lon0), on_sphere(lat0, lon1), on_sphere(lat1, lon1),
                                on_sphere(lat1, lon0)};
-            auto v = [&](int i) { return MeshVertex{.position = n[i] * kRadius, .normal = n[i]}; };
+            auto v = [&](int i) { return ShapeVertex{.position = n[i] * kRadius, .normal = n[i]}; };
             // Near a pole two corners meet: the quad folds into one triangle, which triangle() still turns right.
             b.quad(v(0), v(1), v(2), v(3));
         }

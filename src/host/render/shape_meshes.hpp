@@ -14,23 +14,23 @@ namespace fieldops {
 enum class UnitMesh { Box, Sphere, Cylinder, Plane, UpperHalfSphere, LowerHalfSphere };
 constexpr std::size_t kUnitMeshCount = 6;
 
-struct MeshVertex {
+struct ShapeVertex {
     Vec3 position; // m
     Vec3 normal;   // unit, outward
 };
 
 // Where each unit mesh sits in the one index list: triangles, front faces anticlockwise on screen.
-struct MeshRange {
+struct ShapeRange {
     int first = 0; // indices
     int count = 0; // indices, three a triangle
 };
 
 // Corners shared between triangles are stored once, so a smooth shape's vertices are shaded once each.
 struct UnitMeshes {
-    std::vector<MeshVertex> vertices;
+    std::vector<ShapeVertex> vertices;
     std::vector<std::uint16_t> indices;
-    std::array<MeshRange, kUnitMeshCount> ranges{};
-    const MeshRange& operator[](UnitMesh mesh) const { return ranges[static_cast<std::size_t>(mesh)]; }
+    std::array<ShapeRange, kUnitMeshCount> ranges{};
+    const ShapeRange& operator[](UnitMesh mesh) const { return ranges[static_cast<std::size_t>(mesh)]; }
 };
 
 UnitMeshes build_unit_meshes();
