@@ -25,7 +25,7 @@ constexpr float kLineY = 0.40f;        // of the screen's height
 constexpr float kFirstButtonY = 0.52f; // of the screen's height
 constexpr float kMinScale = 0.25f;     // a tiny window still gets buttons one can hit
 
-const ImVec4 kBackdrop{0.04f, 0.06f, 0.05f, 0.97f};
+const ImVec4 kBackdrop{0.04f, 0.06f, 0.05f, 1.0f};
 const ImVec4 kHeadline{0.95f, 0.86f, 0.55f, 1.0f};
 const ImVec4 kText{0.85f, 0.88f, 0.84f, 1.0f};
 
@@ -90,9 +90,10 @@ void HouseAdBroker::draw_panel() {
     ImGui::SetNextWindowFocus(); // in front of the game's layer, every frame it is up
     ImGui::PushStyleColor(ImGuiCol_WindowBg, kBackdrop);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0}); // no margin the backdrop would miss
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::Begin("##house_ad", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     centred_text("More games from the Field Ops team", h * kHeadlineY, kHeadlinePx * s, kHeadline);
     centred_text("New missions, free to try.", h * kLineY, kLinePx * s, kText);

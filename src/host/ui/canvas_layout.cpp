@@ -113,16 +113,21 @@ private:
     }
 
     void button(SceneObject& o, Rect rect) {
+        PushButton* b = live<PushButton>(o);
+        Label* caption = caption_of(o);
+        const std::size_t at = out_.size();
         UiItem& item = emit(UiItem::Kind::Button, rect);
-        item.button = live<PushButton>(o);
-        item.label = caption_of(o);
-        item.font_size = item.label != nullptr ? static_cast<float>(item.label->size) : 0.0f;
+        item.button = b;
+        item.label = caption;
+        item.font_size = caption != nullptr ? static_cast<float>(caption->size) : 0.0f;
         // Its pictures (a lock, a badge) lie over it.
         for (Transform* c : o.transform().children())
             if (c->object().active_in_hierarchy())
                 if (Picture* p = live<Picture>(c->object())) {
                     UiItem& fill = emit(UiItem::Kind::Fill, rect);
                     fill.picture = p;
+                    fill.button = b;
+                    out_[at].covered = true;
                 }
     }
 

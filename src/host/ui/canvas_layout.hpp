@@ -34,12 +34,13 @@ class Slider;
 struct UiItem {
     enum class Kind { Fill, Text, Button, Slider };
     Kind kind = Kind::Fill;
-    Rect rect;                  // px, screen
-    float font_size = 0;        // px, after scaling (text and button captions)
-    Label* label = nullptr;     // Text; a Button's caption (may be null)
-    Picture* picture = nullptr; // Fill
-    PushButton* button = nullptr;
+    Rect rect;                    // px, screen
+    float font_size = 0;          // px, after scaling (text and button captions)
+    Label* label = nullptr;       // Text; a Button's caption (may be null)
+    Picture* picture = nullptr;   // Fill
+    PushButton* button = nullptr; // Button; for a Fill, the button it lies on
     Slider* slider = nullptr;
+    bool covered = false; // a Button with fills of its own over it (they come right after it)
     bool shields = false; // a mostly opaque cover: the items before it take no clicks
     bool shielded = false;
     bool placed = false; // layout bookkeeping: already in screen space

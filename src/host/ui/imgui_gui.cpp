@@ -84,6 +84,12 @@ void draw_padlock(ImDrawList& dl, ImVec2 c, float size, ImU32 color) {
     dl.AddRectFilled({c.x - body_w * 0.5f, body_top}, {c.x + body_w * 0.5f, body_top + body_h}, color, size * 0.08f);
 }
 
+// The padlock a locked button shows, at its right end.
+void draw_padlock_on(ImDrawList& dl, Rect button) {
+    draw_padlock(dl, {button.x + button.width - button.height * kLockInsetShare, button.y + button.height * 0.5f},
+                 button.height * kLockIconShare, rgba(kLockColor));
+}
+
 } // namespace
 
 ImguiGui::ImguiGui(World& world, SdlWindow& window, std::string& error) : world_(&world), window_(&window) {
@@ -115,6 +121,11 @@ ImguiGui::ImguiGui(World& world, SdlWindow& window, std::string& error) : world_
     style.Colors[ImGuiCol_FrameBg] = to_vec4(kButtonFace);
     style.Colors[ImGuiCol_FrameBgHovered] = to_vec4(kButtonHover);
     style.Colors[ImGuiCol_FrameBgActive] = to_vec4(kButtonHeld);
+    style.Colors[ImGuiCol_Button] = to_vec4(kButtonFace);
+    style.Colors[ImGuiCol_ButtonHovered] = to_vec4(kButtonHover);
+    style.Colors[ImGuiCol_ButtonActive] = to_vec4(kButtonHeld);
+    style.Colors[ImGuiCol_Border] = to_vec4(kButtonEdge);
+    style.FrameBorderSize = kButtonBorder;
     style.Colors[ImGuiCol_SliderGrab] = to_vec4(kButtonEdge);
     style.Colors[ImGuiCol_SliderGrabActive] = to_vec4(kLockColor);
 
@@ -287,10 +298,15 @@ void ImguiGui::draw_item(const UiItem& item) {
     ImDrawList& dl = *ImGui::GetWindowDrawList();
     const Rect r = item.rect;
     switch (item.kind) {
-    case UiItem::Kind::Fill:
+    case UiItem::Kind::Fill: {
         // Textures arrive with PNG loading; until then a picture is its colour.
-        if (item.picture->color.a > 0) dl.AddRectFilled(min_of(r), max_of(r), rgba(item.picture->color));
+        const bool on_button = item.button != nullptr;
+        if (item.picture->color.a > 0)
+            dl.AddRectFilled(min_of(r), max_of(r), rgba(item.picture->color), on_button ? kButtonRounding : 0.0f);
+        // A locked button's lock picture is what the padlock sits on.
+        if (on_button && !item.button->interactable) draw_padlock_on(dl, r);
         break;
+    }
     case UiItem::Kind::Text: {
         const Label& l = *item.label;
         draw_text(r, l.text, item.font_size, l.color, l.align, TextVAlign::Middle, l.fontStyle, 1.0f);
@@ -322,9 +338,7 @@ void ImguiGui::draw_item(const UiItem& item) {
             draw_text(r, l.text, item.font_size, l.color, TextAlign::Center, TextVAlign::Middle, l.fontStyle,
                       locked ? kDisabledTint : 1.0f);
         }
-        if (locked)
-            draw_padlock(dl, {r.x + r.width - r.height * kLockInsetShare, r.y + r.height * 0.5f},
-                         r.height * kLockIconShare, rgba(kLockColor));
+        if (locked && !item.covered) draw_padlock_on(dl, r);
         break;
     }
     case UiItem::Kind::Slider: {

@@ -145,14 +145,24 @@ protected:
         return drawn;
     }
 
-    std::vector<std::string>& notes() { return log_; }
+    // The mean brightness (0 to 255) of the pixels inside r.
+    double brightness(Rect r) const {
+        const int w = static_cast<int>(r.width);
+        const int h = static_cast<int>(r.height);
+        std::vector<unsigned char> px(static_cast<std::size_t>(w * h * 4));
+        glReadPixels(static_cast<int>(r.x), kHeight - static_cast<int>(r.y) - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                     px.data());
+        double sum = 0;
+        for (std::size_t i = 0; i < px.size(); i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
+        return sum / static_cast<double>(w * h);
+    }
+
     const std::vector<std::string>& log() const { return ui_->t.log(); }
     World& world() { return ui_->t.world; }
     Ui& ui() { return *ui_; }
 
 private:
     std::unique_ptr<Ui> ui_;
-    std::vector<std::string> log_;
 };
 
 TEST_F(ImguiGuiTest, Level0MenuIsDrawnWhereItIsLaidOut) {
@@ -187,6 +197,19 @@ TEST_F(ImguiGuiTest, AClickRunsOnlyAnInteractableButton) {
     frame();
     frame(); // the library remembers the last frame's hover for one more
     EXPECT_FALSE(ui().input.wants_mouse());
+}
+
+TEST_F(ImguiGuiTest, ALockedMissionLooksLockedAndTakesNoClick) {
+    load(testing::probed_canvas("MenuLevel"));
+    const Rect open = item("1  Courtyard").rect;
+    const Rect locked = item("2  Depot").rect;
+    EXPECT_LT(brightness(locked), brightness(open) * 0.75);
+    // The padlock at its right end stands out of the dimmed face.
+    const Rect lock_end{locked.x + locked.width - locked.height, locked.y, locked.height, locked.height};
+    EXPECT_GT(brightness(lock_end), brightness(locked));
+    click(locked);
+    click(open);
+    EXPECT_THAT(log(), ElementsAre("note mission1"));
 }
 
 TEST_F(ImguiGuiTest, ADragMovesTheSliderAndRaisesItsEventOnce) {
