@@ -130,7 +130,9 @@ ImguiGui::ImguiGui(World& world, SdlWindow& window, std::string& error) : world_
     style.Colors[ImGuiCol_SliderGrabActive] = to_vec4(kLockColor);
 
     renderer_ = std::make_unique<ImguiRenderer>(window.gl_api(), error);
+    // Without a renderer the frames still run (nothing is drawn), and a frame needs its atlas built.
     if (*renderer_) renderer_->build_font_texture(*io.Fonts);
+    else io.Fonts->Build();
 
     canvases_.reserve(kExpectedCanvases);
     items_.reserve(kExpectedItems);
@@ -140,7 +142,10 @@ ImguiGui::ImguiGui(World& world, SdlWindow& window, std::string& error) : world_
 
 ImguiGui::~ImguiGui() {
     ImGui::SetCurrentContext(context_);
-    if (in_frame_) ImGui::EndFrame();
+    if (in_frame_) {
+        ImGui::End(); // the layer
+        ImGui::EndFrame();
+    }
     renderer_.reset();
     ImGui::DestroyContext(context_);
 }
@@ -195,6 +200,8 @@ void ImguiGui::begin_frame() {
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(2);
+    // The keyboard steers the layer's widgets whenever no overlay has it.
+    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow)) ImGui::SetWindowFocus();
 }
 
 void ImguiGui::refresh_canvases() {
@@ -321,7 +328,8 @@ void ImguiGui::draw_item(const UiItem& item) {
         if (!locked) ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
         ImGui::BeginDisabled(locked || item.shielded);
         const bool pressed = ImGui::InvisibleButton("##button", {std::max(r.width, 1.0f), std::max(r.height, 1.0f)});
-        const bool hovered = ImGui::IsItemHovered();
+        // The keyboard's choice shows as the mouse's would, while the keyboard is steering.
+        const bool hovered = ImGui::IsItemHovered() || (ImGui::IsItemFocused() && ImGui::GetIO().NavVisible);
         const bool held = ImGui::IsItemActive();
         ImGui::EndDisabled();
         if (!locked) ImGui::PopStyleVar();

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <GLES3/gl3.h>
 
@@ -197,6 +198,25 @@ TEST_F(ImguiGuiTest, AClickRunsOnlyAnInteractableButton) {
     frame();
     frame(); // the library remembers the last frame's hover for one more
     EXPECT_FALSE(ui().input.wants_mouse());
+}
+
+TEST_F(ImguiGuiTest, TheKeyboardWalksTheMenuAndPressesAButton) {
+    load(testing::probed_canvas("level0"));
+    const auto key = [&](SDL_Scancode code) {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.scancode = code;
+            ui().input.handle(e);
+            frame();
+        }
+    };
+    // The first arrow gives the keyboard the menu, on its first button; the next shows where it is.
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    EXPECT_TRUE(ImGui::GetIO().NavVisible);
+    key(SDL_SCANCODE_SPACE);
+    EXPECT_THAT(log(), ElementsAre("note play"));
 }
 
 TEST_F(ImguiGuiTest, ALockedMissionLooksLockedAndTakesNoClick) {
