@@ -72,16 +72,23 @@ ImU32 rgba(Color c, float alpha = 1.0f) { return ImGui::ColorConvertFloat4ToU32(
 ImVec2 min_of(Rect r) { return {r.x, r.y}; }
 ImVec2 max_of(Rect r) { return {r.x + r.width, r.y + r.height}; }
 
+// A padlock's proportions, as shares of its height.
+constexpr float kLockBodyWidth = 0.8f;
+constexpr float kLockBodyHeight = 0.55f;
+constexpr float kLockBodyTop = 0.45f; // from the top of the icon to the top of the body
+constexpr float kLockShackleRadius = 0.26f;
+constexpr float kLockStroke = 0.12f;
+constexpr float kLockCorner = 0.08f;
+constexpr float kMinLockStroke = 1.0f; // px
+
 // A padlock: a shackle over a body, centred on c, size px tall.
 void draw_padlock(ImDrawList& dl, ImVec2 c, float size, ImU32 color) {
-    const float body_w = size * 0.8f;
-    const float body_h = size * 0.55f;
-    const float body_top = c.y - size * 0.5f + size * 0.45f;
-    const float shackle_r = body_w * 0.32f;
-    const float thickness = std::max(size * 0.12f, 1.0f);
-    dl.PathArcTo({c.x, body_top}, shackle_r, kPi, 2.0f * kPi);
-    dl.PathStroke(color, 0, thickness);
-    dl.AddRectFilled({c.x - body_w * 0.5f, body_top}, {c.x + body_w * 0.5f, body_top + body_h}, color, size * 0.08f);
+    const float half_w = size * kLockBodyWidth * 0.5f;
+    const float body_top = c.y - size * 0.5f + size * kLockBodyTop;
+    dl.PathArcTo({c.x, body_top}, size * kLockShackleRadius, kPi, 2.0f * kPi);
+    dl.PathStroke(color, 0, std::max(size * kLockStroke, kMinLockStroke));
+    dl.AddRectFilled({c.x - half_w, body_top}, {c.x + half_w, body_top + size * kLockBodyHeight}, color,
+                     size * kLockCorner);
 }
 
 // The padlock a locked button shows, at its right end.
@@ -225,6 +232,7 @@ void ImguiGui::lay_out_canvases() {
     items_.clear();
     const auto w = static_cast<float>(screen_width());
     const auto h = static_cast<float>(screen_height());
+    if (w <= 0 || h <= 0) return; // a minimised window: nothing to place anything on
     const float screen_scale = CanvasLayout::screen_scale(w, h);
     const Camera* camera = main_camera(*world_);
     // World-space canvases first: the screen's own lie over them.
