@@ -187,7 +187,8 @@ ImFont* ImguiGui::font(FontStyle style) const {
 void ImguiGui::begin_frame() {
     ImGuiIO& io = ImGui::GetIO();
     if (io.DisplaySize.x <= 0 || io.DisplaySize.y <= 0) {
-        // Nobody fed the display this frame (a run without ImguiInput): the framebuffer is the screen.
+        // Nobody fed the display this frame (a run without ImguiInput): the framebuffer is the screen. It is
+        // cleared at the end of each frame, so this follows the window as it is resized.
         const ScreenSize size = window_->drawable_size();
         io.DisplaySize = ImVec2(static_cast<float>(size.width), static_cast<float>(size.height));
     }
@@ -399,6 +400,7 @@ void ImguiGui::end_frame() {
     ImGui::Render();
     in_frame_ = false;
     if (*renderer_) renderer_->draw(*ImGui::GetDrawData(), window_->drawable_size());
+    ImGui::GetIO().DisplaySize = ImVec2(0, 0); // fed again before the next frame
 }
 
 } // namespace fieldops
