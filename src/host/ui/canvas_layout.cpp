@@ -85,7 +85,7 @@ public:
 
     void free_of(SceneObject& canvas) {
         const std::size_t begin = out_.size();
-        free_children(canvas, 0.0f, 0.0f, nullptr);
+        free_children(canvas, 0.0f, 0.0f, nullptr, true);
         finish(begin, frame_.area.x, frame_.area.y, frame_.scale);
     }
 
@@ -223,24 +223,33 @@ private:
         y += h + kRowGap;
     }
 
-    // Free placement: each object's local x, y as design pixels from its parent widget's top-left.
-    void free_children(SceneObject& parent, float ox, float oy, const Rect* parent_rect) {
+    // Free placement: each object's local x, y as design pixels from its parent widget's top-left. On the
+    // canvas itself a negative x or y counts from its right or bottom edge to the widget's, so a HUD keeps
+    // its corners on any screen shape.
+    void free_children(SceneObject& parent, float ox, float oy, const Rect* parent_rect, bool on_canvas) {
+        const float canvas_w = frame_.area.width / frame_.scale;
+        const float canvas_h = frame_.area.height / frame_.scale;
+        const auto place = [&](Vec3 p, float w, float h) {
+            if (!on_canvas) return Rect{ox + p.x, oy + p.y, w, h};
+            return Rect{p.x < 0 ? canvas_w + p.x - w : p.x, p.y < 0 ? canvas_h + p.y - h : p.y, w, h};
+        };
         for (Transform* t : parent.transform().children()) {
             SceneObject& o = t->object();
             const Vec3 p = t->local_position();
-            const float x = ox + p.x;
-            const float y = oy + p.y;
+            Rect r = place(p, 0, 0);
             switch (node_of(o)) {
             case Node::Nothing: continue;
-            case Node::Button: {
-                const Rect r{x, y, kButtonWidth, button_height(caption_of(o))};
-                button(o, r);
+            case Node::Button:
+                button(o, place(p, kButtonWidth, button_height(caption_of(o))));
                 continue; // its pictures are drawn with it
-            }
-            case Node::Slider: slider(*live<Slider>(o), {x, y, kSliderWidth, kSliderHeight}); break;
+            case Node::Slider:
+                r = place(p, kSliderWidth, kSliderHeight);
+                slider(*live<Slider>(o), r);
+                break;
             case Node::Text: {
                 Label& l = *live<Label>(o);
-                text(l, {x, y, kColumnWidth, text_height(l)});
+                r = place(p, kColumnWidth, text_height(l));
+                text(l, r);
                 break;
             }
             case Node::Panel:
@@ -250,7 +259,7 @@ private:
                 break;
             case Node::Group: break;
             }
-            free_children(o, x, y, parent_rect);
+            free_children(o, r.x, r.y, parent_rect, false);
         }
     }
 

@@ -27,7 +27,8 @@ class Slider;
 // background), over what came before when none do (a fade).
 //
 // For designers who place widgets by hand, Canvas.layout "free" reads each child's local position x, y as
-// pixels from its parent widget's top-left (the canvas's top-left for its children), at the same scale. We
+// pixels from its parent widget's top-left (the canvas's top-left for its children), at the same scale; on
+// the canvas, a negative x or y counts from the right or bottom edge instead (a HUD's corners). We
 // chose a canvas-wide mode over a per-widget rect component: the content's positions already exist on every
 // object, so a hand-placed menu needs no new component and no anchors to learn, and the column stays the
 // one behaviour for everything written before.

@@ -141,11 +141,19 @@ TEST(CanvasLayout, FreeLayoutPlacesWidgetsByTheirPositionsInDesignPixels) {
           { "id": "panel", "position": [100, 40, 0], "children": [
             { "id": "ok", "position": [20, 60, 0], "components": [
               { "type": "Label", "text": "OK", "size": 20 }, { "type": "PushButton" } ] } ] },
-          { "id": "note", "position": [900, 600, 0], "components": [ { "type": "Label", "text": "v1" } ] } ] } ] })";
+          { "id": "note", "position": [900, 600, 0], "components": [ { "type": "Label", "text": "v1" } ] },
+          { "id": "pause", "position": [-16, 16, 0], "components": [
+            { "type": "Label", "text": "Pause", "size": 20 }, { "type": "PushButton" } ] },
+          { "id": "timer", "position": [16, -16, 0], "components": [ { "type": "Label", "text": "0:42" } ] } ] } ] })";
     for (const float scale : {1.0f, 0.5f}) {
         LaidOut m(scene, 1280 * scale, 720 * scale);
         const std::vector<const UiItem*> buttons = m.of(UiItem::Kind::Button);
-        ASSERT_EQ(buttons.size(), 1u);
+        ASSERT_EQ(buttons.size(), 2u);
+        // Negative coordinates on the canvas hold a corner: the top right, the bottom left.
+        EXPECT_FLOAT_EQ(buttons[1]->rect.x + buttons[1]->rect.width, (1280 - 16) * scale);
+        EXPECT_FLOAT_EQ(buttons[1]->rect.y, 16 * scale);
+        EXPECT_FLOAT_EQ(m.text("0:42").rect.x, 16 * scale);
+        EXPECT_FLOAT_EQ(m.text("0:42").rect.y + m.text("0:42").rect.height, (720 - 16) * scale);
         EXPECT_FLOAT_EQ(buttons[0]->rect.x, 120 * scale); // the parent's position, then its own
         EXPECT_FLOAT_EQ(buttons[0]->rect.y, 100 * scale);
         EXPECT_FLOAT_EQ(m.text("v1").rect.x, 900 * scale);
