@@ -34,10 +34,13 @@ void main() { o_color = v_color * texture(u_texture, v_uv); }
 constexpr GLuint kPositionAttrib = 0;
 constexpr GLuint kUvAttrib = 1;
 constexpr GLuint kColorAttrib = 2;
-constexpr std::size_t kFirstBufferBytes = 64 * 1024; // enough for a menu's lists: most runs never grow
+constexpr std::size_t kFirstBufferBytes = std::size_t{64} * 1024; // enough for a menu's lists: most runs never grow
 constexpr GLenum kIndexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
 
-const void* byte_offset(std::size_t bytes) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes)); }
+// GL takes offsets into the bound buffer as pointers.
+const void* byte_offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes)); // NOLINT(performance-no-int-to-ptr)
+}
 
 void point_attributes(std::size_t vertex_byte_offset) {
     constexpr auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
@@ -144,7 +147,9 @@ void ImguiRenderer::build_font_texture(ImFontAtlas& atlas) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(font_texture_)));
+    // The library's texture ids are pointers; ours carry GL texture names.
+    atlas.SetTexID(
+        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(font_texture_))); // NOLINT(performance-no-int-to-ptr)
     // The pixels live on in the texture; the atlas keeps only what it needs to lay text out.
     atlas.ClearTexData();
 }
