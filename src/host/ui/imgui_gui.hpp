@@ -36,6 +36,10 @@ class World;
 // - the on_ui hooks that follow draw label() and horizontal_slider() at once, over the canvases.
 // - end_frame (after the debug drawing and the frame's destructions): the overlays (the house-ad panel) are
 //   drawn, the frame is finished and its lists are drawn over what the 3D renderer left in the framebuffer.
+//
+// The desktop loop's part: make the gui, then ImguiInput and the HouseAdBroker; install the input, the 3D
+// renderer and then the gui (so the 3D picture is in the framebuffer before end_frame draws over it); hand
+// every SDL event to ImguiInput::handle, step the world, swap the window.
 class ImguiGui final : public Gui, public FrameService {
 public:
     using Gui::label;
