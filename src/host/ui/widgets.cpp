@@ -10,7 +10,10 @@
 
 namespace fieldops {
 
-void Canvas::describe(ClassInfo<Canvas>& c) { c.field("worldSpace", &Canvas::worldSpace); }
+void Canvas::describe(ClassInfo<Canvas>& c) {
+    c.field("worldSpace", &Canvas::worldSpace)
+        .field("layout", &Canvas::layout, {{"column", LayoutMode::Column}, {"free", LayoutMode::Free}});
+}
 
 void Label::describe(ClassInfo<Label>& c) {
     c.field("text", &Label::text)
