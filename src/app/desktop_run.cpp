@@ -20,12 +20,6 @@ namespace {
 constexpr const char* kTitle = "fieldops";
 constexpr const char* kHeadlessHint = "; run with --headless to play without a window";
 
-// How a desktop run ends and where its frame times come from.
-enum class DesktopMode {
-    Play,       // real frame times, the player's keyboard and mouse, until quit
-    Screenshot, // the fixed --dt, no events reach the game, the last frame written out
-};
-
 constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr double kShortestFrame = 1.0 / 240.0; // s: a player's frame rate is held at 240 per second at most
 
@@ -53,9 +47,9 @@ private:
     double frequency_;
 };
 
-// Takes every event queued since the last frame: the window's own (close, F11, resize) here, the rest to the
-// input. False once the player closed the window.
-bool pump_events(SdlWindow& window, SdlInput* input, DesktopMode mode) {
+// Takes every event queued since the last frame: the window's own (close, F11 full screen, F3 debug shapes)
+// here, the rest to the UI and the game's input. False once the player closed the window.
+bool pump_events(SdlWindow& window, World& world, DesktopServices& services, DesktopUse use) {
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e) != 0) {
@@ -64,13 +58,16 @@ bool pump_events(SdlWindow& window, SdlInput* input, DesktopMode mode) {
             open = false;
             continue;
         }
-        if (mode == DesktopMode::Screenshot) continue; // a screenshot shows the run its options describe
-        if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && e.key.repeat == 0)
+        if (use == DesktopUse::Screenshot) continue; // a screenshot shows the run its options describe
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.scancode == SDL_SCANCODE_F11) {
             window.set_fullscreen(!window.fullscreen());
-        // The 3D renderer takes the new size here (set_viewport) once it lands; the clear reads it each frame.
-        // The UI's input takes its events first once it lands, and says whether it has the mouse.
-        constexpr bool ui_has_mouse = false;
-        if (input != nullptr) input->handle(e, ui_has_mouse);
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.scancode == SDL_SCANCODE_F3) {
+            world.set_debug_draw(!world.debug_draw());
+            continue;
+        }
+        services.handle(e);
     }
     return open;
 }
@@ -80,7 +77,7 @@ bool pump_events(SdlWindow& window, SdlInput* input, DesktopMode mode) {
 int run_desktop(const GameOptions& o, const Content& content, std::ostream& out, std::ostream& err) {
     std::optional<RunStart> start = prepare_run(o, content, err);
     if (!start) return 2;
-    const DesktopMode mode = o.screenshot.empty() ? DesktopMode::Play : DesktopMode::Screenshot;
+    const DesktopUse use = o.screenshot.empty() ? DesktopUse::Play : DesktopUse::Screenshot;
 
     std::string why;
     if (!display_available(why)) {
@@ -89,8 +86,8 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
     }
     const WindowOptions window_options{
         .title = kTitle,
-        .mode = mode == DesktopMode::Screenshot ? WindowMode::Hidden : WindowMode::Shown,
-        .swap = mode == DesktopMode::Screenshot ? SwapInterval::Immediate : SwapInterval::Vsync,
+        .mode = use == DesktopUse::Screenshot ? WindowMode::Hidden : WindowMode::Shown,
+        .swap = use == DesktopUse::Screenshot ? SwapInterval::Immediate : SwapInterval::Vsync,
     };
     std::unique_ptr<SdlWindow> window = SdlWindow::open(window_options, why);
     if (!window) {
@@ -100,8 +97,7 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
 
     World world(game_registry(), content, o.seed);
     attach_output(world, o, out);
-    DesktopServices services(world, *window, run_data_dir(o), start->script,
-                             mode == DesktopMode::Play ? PointerCapture::Window : PointerCapture::Never);
+    DesktopServices services(world, *window, run_data_dir(o), start->script, use);
     std::optional<std::vector<Watch>> watches = read_watches(o, world, err);
     if (!watches) return 2;
 
@@ -114,19 +110,20 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
 
     FrameTimer timer;
     for (long long f = 0; !frames || f < *frames; ++f) {
-        if (!pump_events(*window, services.sdl_input(), mode)) break;
-        world.step(mode == DesktopMode::Screenshot ? o.dt : timer.lap());
+        if (!pump_events(*window, world, services, use)) break;
+        services.set_viewport(window->drawable_size());
+        world.step(use == DesktopUse::Screenshot ? o.dt : timer.lap());
         const AfterFrame next = after_frame(world, f, start->scene, *watches, out, err);
         if (next == AfterFrame::Failed) return 1;
         const bool last = next == AfterFrame::Quit || (frames && f + 1 == *frames);
-        if (last && mode == DesktopMode::Screenshot) {
+        if (last && use == DesktopUse::Screenshot) {
             if (!write_screenshot(o.screenshot, window->drawable_size(), why)) {
                 err << "fieldops: " << why << "\n";
                 return 1;
             }
         }
         window->swap();
-        if (mode == DesktopMode::Play) {
+        if (use == DesktopUse::Play) {
             out.flush(); // a player reading the trace sees each frame's lines live
             timer.hold_to(kShortestFrame);
         }

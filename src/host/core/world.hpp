@@ -104,6 +104,7 @@ public:
     bool quit_requested() const { return quit_requested_; }
 
     void set_debug_draw(bool on) { debug_draw_ = on; }
+    bool debug_draw() const { return debug_draw_; }
 
     // Counters for services that mirror the scene (physics): the first moves whenever a component is
     // activated or deactivated, an object is reparented or a scene starts; the second whenever any
