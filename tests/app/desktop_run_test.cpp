@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -118,15 +119,15 @@ TEST(DesktopRun, AScreenshotOfTheMainMenuIsAWindowSizedPng) {
     ASSERT_TRUE(p) << stbi_failure_reason();
     EXPECT_EQ(p->width, 1280);
     EXPECT_EQ(p->height, 720);
-    // Until the renderer draws the scene, the frame is the clear colour, corner to corner; the renderer's own
-    // test asks for a picture that is not uniform.
-    for (const auto& [x, y] : {std::pair{0, 0}, {1279, 719}, {640, 360}, {0, 719}}) {
+    // The sky fills the corners; the menu's buttons sit in the middle, over it.
+    const unsigned char* corner = p->at(0, 0);
+    const unsigned char* middle = p->at(640, 360);
+    for (const auto& [x, y] : {std::pair{1279, 719}, {0, 719}, {1279, 0}}) {
         const unsigned char* px = p->at(x, y);
-        EXPECT_NEAR(px[0], 115, 2) << x << "," << y;
-        EXPECT_NEAR(px[1], 148, 2) << x << "," << y;
-        EXPECT_NEAR(px[2], 184, 2) << x << "," << y;
-        EXPECT_EQ(px[3], 255);
+        EXPECT_TRUE(std::equal(px, px + 4, corner)) << x << "," << y;
     }
+    EXPECT_EQ(corner[3], 255);
+    EXPECT_FALSE(std::equal(middle, middle + 3, corner)) << "the middle of the menu shows the sky";
 }
 
 TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
@@ -134,7 +135,8 @@ TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
     for (const char* limit : {"--frames", "--seconds"}) {
         const Output o = game({"--content", kBundled, "--scene", "MenuLevel", limit, "1"});
         EXPECT_EQ(o.code, 0) << limit << ": " << o.err;
-        EXPECT_THAT(o.out, StartsWith("f=0 t=0.000 scene MenuLevel 1\n")) << limit;
+        // A machine without a sound card says so once before the scene starts.
+        EXPECT_THAT(o.out, HasSubstr("f=0 t=0.000 scene MenuLevel 1\n")) << limit;
     }
 }
 
