@@ -1,18 +1,15 @@
 #include "app/command_line.hpp"
 #include "app/game_run.hpp"
 #include "host/platform/sdl_window.hpp"
+#include "support/gl_window.hpp"
+#include "support/picture.hpp"
 #include "support/test_world.hpp"
-
-// The reader's functions stay in this file: the program's own image loader is another's.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -56,21 +53,8 @@ Output game(std::vector<std::string> args) {
     return o;
 }
 
-// A decoded PNG, RGBA.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
-    const unsigned char* at(int x, int y) const { return pixels.get() + (static_cast<std::size_t>(y) * width + x) * 4; }
-};
-
-std::optional<Picture> read_png(const std::filesystem::path& file) {
-    Picture p;
-    int channels = 0;
-    p.pixels.reset(stbi_load(file.string().c_str(), &p.width, &p.height, &channels, 4));
-    if (!p.pixels) return std::nullopt;
-    return p;
-}
+using testing::Picture;
+using testing::read_picture;
 
 TEST(DesktopOptions, ScreenshotNeedsAWindowAFrameCountAndAPngFile) {
     const struct {
@@ -99,26 +83,18 @@ TEST(DesktopOptions, ScreenshotNeedsAWindowAFrameCountAndAPngFile) {
     EXPECT_THAT(game_usage(), HasSubstr("--screenshot FILE.png --frames N"));
 }
 
-// Where the machine has no display or no GL (a run outside Xvfb), these tests have nothing to look at.
-#define SKIP_WITHOUT_WINDOW()                                                                                          \
-    do {                                                                                                               \
-        std::string why;                                                                                               \
-        if (!SdlWindow::open({.width = 64, .height = 64, .mode = WindowMode::Hidden}, why))                            \
-            GTEST_SKIP() << "no GL window here: " << why;                                                              \
-    } while (false)
-
 TEST(DesktopRun, AScreenshotOfTheMainMenuIsAWindowSizedPng) {
-    SKIP_WITHOUT_WINDOW();
+    FIELDOPS_SKIP_WITHOUT_GL_WINDOW();
     const auto file = test_dir() / "level0.png";
     std::filesystem::remove(file);
     const Output o = game({"--content", kBundled, "--scene", "level0", "--frames", "3", "--screenshot", file.string()});
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_THAT(o.out, HasSubstr("scene level0 0")); // the trace still goes to stdout
     EXPECT_THAT(o.out, Not(HasSubstr("[runtime]")));
-    const std::optional<Picture> p = read_png(file);
-    ASSERT_TRUE(p) << stbi_failure_reason();
-    EXPECT_EQ(p->width, 1280);
-    EXPECT_EQ(p->height, 720);
+    const std::optional<Picture> p = read_picture(file);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width(), 1280);
+    EXPECT_EQ(p->height(), 720);
     // The sky fills the corners; the menu's buttons sit in the middle, over it.
     const unsigned char* corner = p->at(0, 0);
     const unsigned char* middle = p->at(640, 360);
@@ -131,7 +107,7 @@ TEST(DesktopRun, AScreenshotOfTheMainMenuIsAWindowSizedPng) {
 }
 
 TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
-    SKIP_WITHOUT_WINDOW();
+    FIELDOPS_SKIP_WITHOUT_GL_WINDOW();
     for (const char* limit : {"--frames", "--seconds"}) {
         const Output o = game({"--content", kBundled, "--scene", "MenuLevel", limit, "1"});
         EXPECT_EQ(o.code, 0) << limit << ": " << o.err;
@@ -141,7 +117,7 @@ TEST(DesktopRun, APlayersRunEndsAfterTheFramesOrRealSecondsItWasGiven) {
 }
 
 TEST(DesktopRun, AScriptedScreenshotPlaysItsInputAndQuittingEndsItEarly) {
-    SKIP_WITHOUT_WINDOW();
+    FIELDOPS_SKIP_WITHOUT_GL_WINDOW();
     // The main menu's quit button, clicked by the script: the run ends there and still writes its frame.
     const auto script = test_dir() / "quit.json";
     { std::ofstream(script) << R"({ "events": [ { "frame": 2, "click": "Canvas/Quit" } ] })"; }
@@ -152,11 +128,11 @@ TEST(DesktopRun, AScriptedScreenshotPlaysItsInputAndQuittingEndsItEarly) {
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_THAT(o.out, HasSubstr(" quit"));
     EXPECT_THAT(o.out, Not(HasSubstr("f=50 ")));
-    EXPECT_TRUE(read_png(file));
+    EXPECT_TRUE(read_picture(file));
 }
 
 TEST(DesktopRun, AScreenshotThatCannotBeWrittenIsOneLineAndExit1) {
-    SKIP_WITHOUT_WINDOW();
+    FIELDOPS_SKIP_WITHOUT_GL_WINDOW();
     const auto file = test_dir() / "no-such-folder" / "shot.png";
     const Output o = game({"--content", kBundled, "--frames", "1", "--screenshot", file.string()});
     EXPECT_EQ(o.code, 1);

@@ -7,8 +7,44 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace fieldops::testing {
+
+// Mesa's software driver keeps caches for the life of the display it was loaded for. Closed with each test's
+// window, the display would unload the driver with its caches still allocated, which the leak checker reports
+// as leaks of unknown code. One hold on SDL's video and GL library for the rest of the process keeps it loaded.
+// Where there is no display it holds nothing.
+inline void hold_gl_driver_for_the_process() {
+    // Under a loaded Xvfb a connection is now and then refused; SDL then settles for its stand-in driver.
+    static constexpr int kTries = 5;
+    static const bool held = [] {
+        for (int i = 0; i < kTries; ++i) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver != nullptr && std::string_view(driver) != "offscreen" && std::string_view(driver) != "dummy" &&
+                SDL_GL_LoadLibrary(nullptr) == 0)
+                return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        return false; // no display after all: the window's own try says so
+    }();
+    static_cast<void>(held);
+}
+
+// Whether a test can open a GL window here; when not, why.
+inline bool gl_window_available(std::string& why) {
+    hold_gl_driver_for_the_process();
+    return SdlWindow::open({.width = 64, .height = 64, .mode = WindowMode::Hidden}, why) != nullptr;
+}
+
+// Skips the calling test where no GL window can be opened (a run outside Xvfb).
+#define FIELDOPS_SKIP_WITHOUT_GL_WINDOW()                                                                              \
+    do {                                                                                                               \
+        std::string why_no_window;                                                                                     \
+        if (!::fieldops::testing::gl_window_available(why_no_window))                                                  \
+            GTEST_SKIP() << "no GL window here: " << why_no_window;                                                    \
+    } while (false)
 
 // A hidden window with a current GL context for tests that draw. Where the machine has no display or no GL
 // (a run outside Xvfb), the test skips with the reason instead of failing.
@@ -17,12 +53,7 @@ protected:
     static constexpr int kWidth = 320;  // px
     static constexpr int kHeight = 180; // px
 
-    // Video stays up for the whole test process: the GL driver libraries then stay loaded until exit, so the
-    // sanitizer can name them when it reports what they never free (suppressed in tests/lsan.supp).
-    static void SetUpTestSuite() {
-        static const bool video_up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        (void)video_up;
-    }
+    static void SetUpTestSuite() { hold_gl_driver_for_the_process(); }
 
     void SetUp() override {
         std::string error;

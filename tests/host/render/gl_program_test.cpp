@@ -1,6 +1,5 @@
 #include "host/render/gl_program.hpp"
 
-#include "gl_driver_hold.hpp"
 #include "support/gl_window.hpp"
 
 #include <gtest/gtest.h>
@@ -11,13 +10,7 @@
 namespace fieldops {
 namespace {
 
-class GlProgramTest : public testing::GlWindowTest {
-protected:
-    void SetUp() override {
-        testing::hold_gl_driver_for_the_process();
-        GlWindowTest::SetUp();
-    }
-};
+using GlProgramTest = testing::GlWindowTest;
 
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 corner;

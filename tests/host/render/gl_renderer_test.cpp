@@ -1,6 +1,5 @@
 #include "host/render/gl_renderer.hpp"
 
-#include "gl_driver_hold.hpp"
 #include "host/core/component.hpp"
 #include "host/core/world.hpp"
 #include "host/render/camera.hpp"
@@ -79,7 +78,6 @@ constexpr const char* kDark = R"("ambient": [0, 0, 0], "sun": { "intensity": 0 }
 class GlRendererTest : public testing::GlWindowTest {
 protected:
     void SetUp() override {
-        testing::hold_gl_driver_for_the_process();
         GlWindowTest::SetUp();
         if (IsSkipped()) return;
         world_ = std::make_unique<testing::TestWorld>(registry());

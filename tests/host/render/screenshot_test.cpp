@@ -1,13 +1,9 @@
 #include "host/render/screenshot.hpp"
 
 #include "support/gl_window.hpp"
+#include "support/picture.hpp"
 
 #include <GLES3/gl3.h>
-
-// The reader's functions stay in this file: the program's own image loader is another's.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,12 +38,11 @@ TEST_F(ScreenshotTest, TheFileIsTheFrameTopRowFirstAndOpaque) {
     const auto file = shot_dir() / "halves.png";
     std::string error;
     ASSERT_TRUE(write_screenshot(file, window().drawable_size(), error)) << error;
-    int w = 0, h = 0, channels = 0;
-    unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(px, nullptr) << stbi_failure_reason();
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
-    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * w + x) * 4; };
+    const std::optional<testing::Picture> picture = testing::read_picture(file);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), kWidth);
+    EXPECT_EQ(picture->height(), kHeight);
+    auto at = [&](int x, int y) { return picture->at(x, y); };
     for (const int x : {0, kWidth / 2, kWidth - 1}) {
         EXPECT_EQ(at(x, 0)[0], 255) << x; // the top row is red
         EXPECT_EQ(at(x, 0)[2], 0) << x;
@@ -55,7 +50,6 @@ TEST_F(ScreenshotTest, TheFileIsTheFrameTopRowFirstAndOpaque) {
         EXPECT_EQ(at(x, kHeight - 1)[2], 255) << x;
         EXPECT_EQ(at(x, 0)[3], 255) << x;
     }
-    stbi_image_free(px);
 }
 
 TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsOneLineNamingIt) {
