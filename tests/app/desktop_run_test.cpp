@@ -131,6 +131,27 @@ TEST(DesktopRun, AScriptedScreenshotPlaysItsInputAndQuittingEndsItEarly) {
     EXPECT_TRUE(read_picture(file));
 }
 
+TEST(DesktopRun, TheWindowPlaysTheSameGameAsAHeadlessRun) {
+    FIELDOPS_SKIP_WITHOUT_GL_WINDOW();
+    // The bundled flow demo: menus, Mission1 won, Mission2 released and started, then back to the main menu.
+    const std::string demo = (testing::source_dir() / "content" / "demos" / "flow.json").string();
+    const std::vector<std::string> run{"--content", kBundled, "--input", demo, "--frames", "600", "--trace"};
+    std::vector<std::string> headless = run;
+    headless.emplace_back("--headless");
+    std::filesystem::remove_all(test_dir() / "data"); // fresh progress for each run
+    const Output expected = game(headless);
+    ASSERT_EQ(expected.code, 0) << expected.err;
+    ASSERT_THAT(expected.out, HasSubstr(" store Level 2\n"));
+    ASSERT_THAT(expected.out, HasSubstr(" scene Mission2 3\n"));
+
+    std::filesystem::remove_all(test_dir() / "data");
+    std::vector<std::string> windowed = run;
+    windowed.insert(windowed.end(), {"--screenshot", (test_dir() / "flow.png").string()});
+    const Output o = game(windowed);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, expected.out);
+}
+
 TEST(DesktopRun, AScreenshotThatCannotBeWrittenIsOneLineAndExit1) {
     FIELDOPS_SKIP_WITHOUT_GL_WINDOW();
     const auto file = test_dir() / "no-such-folder" / "shot.png";
