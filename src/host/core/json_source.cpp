@@ -39,6 +39,8 @@ private:
     std::size_t* read_;
 };
 
+constexpr std::size_t kTextBytesPerValue = 4; // bytes of text to a value: fewer than a compact scene spends
+
 std::string position_text(const std::string& file, JsonSource::Position p) {
     return file + ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
 }
@@ -280,6 +282,9 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
     for (std::size_t i = 0; i < src.text_.size(); ++i)
         if (src.text_[i] == '\n') src.line_starts_.push_back(i + 1);
 
+    // A scene spends about this much text on a value; reserving for it spares copying the list as it grows, and
+    // a denser text only grows it as before. Pages not used are never touched.
+    src.nodes_.reserve(src.text_.size() / kTextBytesPerValue + 1);
     const char* begin = src.text_.data();
     const char* end = begin + src.text_.size();
     std::size_t read = 0;
