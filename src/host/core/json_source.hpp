@@ -69,6 +69,13 @@ public:
 
     static std::string escape_pointer_token(std::string_view token);
 
+    JsonSource() = default;
+    JsonSource(const JsonSource&) = default;
+    JsonSource(JsonSource&&) noexcept = default;
+    JsonSource& operator=(const JsonSource&) = default;
+    JsonSource& operator=(JsonSource&&) noexcept = default;
+    ~JsonSource();
+
 private:
     friend class JsonSourceBuilder;
 
