@@ -2,6 +2,7 @@
 // temp folder and builds it (no frame runs), or starts a built one and runs its first physics step, with Bullet
 // installed. Either should grow no faster than the objects do.
 
+#include "app/command_line.hpp"
 #include "app/registration.hpp"
 #include "host/core/content.hpp"
 #include "host/core/scene_loader.hpp"
@@ -14,7 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,34 @@ BENCHMARK(BM_LoadScene)
     ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// Every level of the bundled game's build list, loaded once each: the size real content has, to see that what
+// helps a large scene costs a small one nothing.
+void BM_LoadBundledScenes(benchmark::State& state) {
+    std::string error;
+    std::optional<Content> content = Content::open(default_content_dir(), error);
+    if (!content) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::vector<std::string> scenes = content->build_list();
+    World world(game_registry(), std::move(*content));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            LoadResult r =
+                SceneLoader(world).load_file(world.content().scene_file(scenes[i]), scenes[i], static_cast<int>(i));
+            if (!r.scene) {
+                state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
+                return;
+            }
+            state.PauseTiming();
+            r.scene.reset();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["scenes"] = static_cast<double>(scenes.size());
+}
+BENCHMARK(BM_LoadBundledScenes)->Unit(benchmark::kMillisecond);
 
 // Starting the scene: creation and activation hooks of every component, then the first frame, in which physics
 // registers every collider. Loading and taking the scene down are not timed.

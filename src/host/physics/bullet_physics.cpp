@@ -360,10 +360,19 @@ void BulletPhysics::rebuild_entries() {
     for (Collider* c : fresh)
         if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
     if (fresh.size() >= kShuffledBatch) std::shuffle(fresh.begin(), fresh.end(), std::minstd_rand(kShuffleSeed));
-    for (Collider* c : fresh) {
-        recreate_entry(*c);
-        entries_.at(c)->seen = true;
+    // A whole level at once: its static colliders go in first without Bullet's search for what each overlaps
+    // (two of them never make a pair), and the moving ones, after, find them. With anything registered already,
+    // a resting body would miss a static collider put under it, so then every one searches.
+    auto first_searching = fresh.begin();
+    if (entries_.empty())
+        first_searching =
+            std::stable_partition(fresh.begin(), fresh.end(), [](const Collider* c) { return !key_of(*c).has_body; });
+    for (auto it = fresh.begin(); it != fresh.end(); ++it) {
+        bullet_->broadphase.m_deferedcollide = it < first_searching;
+        recreate_entry(**it);
+        entries_.at(*it)->seen = true;
     }
+    bullet_->broadphase.m_deferedcollide = false;
     std::vector<Collider*> gone;
     for (auto& [c, e] : entries_)
         if (!e->seen) gone.push_back(c);
