@@ -1,10 +1,13 @@
 // Scene load time against object count: each iteration reads a generated scene file of that many objects from a
-// temp folder and builds it (no frame runs). Reading and building should grow no faster than the objects do.
+// temp folder and builds it (no frame runs), or starts a built one and runs its first physics step, with Bullet
+// installed. Either should grow no faster than the objects do.
 
+#include "app/command_line.hpp"
 #include "app/registration.hpp"
 #include "host/core/content.hpp"
 #include "host/core/scene_loader.hpp"
 #include "host/core/world.hpp"
+#include "host/physics/bullet_physics.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -12,13 +15,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace fieldops;
 
 constexpr int kObjectsPerChild = 10; // every tenth object is a child of the one before it
+constexpr double kFirstStep = 0.02;  // s: one frame that takes one physics step
+constexpr float kProbeHeight = 5.0f; // m: where a check ray starts above an object
 
 // A scene of objects with a position and a collider each, as a level would have; some nested, some joined by
 // "parent" keys.
@@ -78,6 +85,75 @@ void BM_LoadScene(benchmark::State& state) {
     state.SetComplexityN(objects);
 }
 BENCHMARK(BM_LoadScene)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Every level of the bundled game's build list, loaded once each: the size real content has, to see that what
+// helps a large scene costs a small one nothing.
+void BM_LoadBundledScenes(benchmark::State& state) {
+    std::string error;
+    std::optional<Content> content = Content::open(default_content_dir(), error);
+    if (!content) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::vector<std::string> scenes = content->build_list();
+    World world(game_registry(), std::move(*content));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            LoadResult r =
+                SceneLoader(world).load_file(world.content().scene_file(scenes[i]), scenes[i], static_cast<int>(i));
+            if (!r.scene) {
+                state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
+                return;
+            }
+            state.PauseTiming();
+            r.scene.reset();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["scenes"] = static_cast<double>(scenes.size());
+}
+BENCHMARK(BM_LoadBundledScenes)->Unit(benchmark::kMillisecond);
+
+// Starting the scene: creation and activation hooks of every component, then the first frame, in which physics
+// registers every collider. Loading and taking the scene down are not timed.
+void BM_StartScene(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const BenchScene scene(objects);
+    World world(game_registry(), Content(scene.dir(), {"big"}));
+    BulletPhysics physics(world);
+    const ServiceHandle installed = world.install<PhysicsService>(physics);
+    for (auto _ : state) {
+        state.PauseTiming();
+        LoadResult r = SceneLoader(world).load_file(scene.file(), "big", 0);
+        if (!r.scene) {
+            state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
+            break;
+        }
+        state.ResumeTiming();
+        world.start_scene(std::move(r.scene));
+        world.step(kFirstStep);
+        // The last object's box (its x is objects % 100, its z objects / 100), straight down from above it. A
+        // query brings physics up to date, so it is timed too: it must find the work done already or do it.
+        const int last = objects - 1;
+        const Vec3 above{static_cast<float>(last % 100), kProbeHeight, static_cast<float>(last / 100)};
+        const bool hit = physics.raycast(above, Vec3(0.0f, -1.0f, 0.0f), 2.0f * kProbeHeight).has_value();
+        state.PauseTiming();
+        if (!hit) {
+            state.SkipWithError("the colliders were not registered");
+            break;
+        }
+        world.end_scene();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.SetComplexityN(objects);
+}
+BENCHMARK(BM_StartScene)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(200'000)

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fieldops {
@@ -31,6 +33,10 @@ public:
     // their components hold) so that the loader can say what is too deep itself; shallow enough that code
     // walking a value recursively never runs out of stack.
     static constexpr int kMaxDepth = 1024; // levels of nested lists and objects
+
+    // Positions are kept as 32-bit offsets: a text beyond them is refused whole (a file is refused long before).
+    static constexpr std::size_t kMaxTextBytes = std::numeric_limits<std::uint32_t>::max(); // bytes
+    static_assert(kMaxReadFileBytes <= kMaxTextBytes);
 
     // A key written twice in one object: a problem that refuses the document (a build list or bindings file
     // read with the later value would silently lose the earlier one), or listed in duplicate_keys() for a
@@ -63,19 +69,35 @@ public:
 
     static std::string escape_pointer_token(std::string_view token);
 
+    JsonSource() = default;
+    JsonSource(const JsonSource&) = default;
+    JsonSource(JsonSource&&) noexcept = default;
+    JsonSource& operator=(const JsonSource&) = default;
+    JsonSource& operator=(JsonSource&&) noexcept = default;
+    ~JsonSource();
+
 private:
     friend class JsonSourceBuilder;
 
-    // Where one value (and its key) started, with its members in file order. A tree rather than a map of
-    // pointers, which would cost the depth over again for every value.
+    // Where one value (and its key) started. Nodes sit in one flat list in file order (a container before what
+    // it holds) and name their members by a range of members_: a few plain numbers a value, so a large scene
+    // costs its text over again and not a heap block for every value. A tree rather than a map of pointers,
+    // which would cost the depth over again for every value.
     struct Node {
-        std::size_t value_offset = 0;
-        std::size_t key_offset = 0; // the value's own offset for list elements and the root
-        std::string key;
+        std::uint32_t value_offset = 0;
+        std::uint32_t key_offset = 0; // the value's own offset for list elements and the root
+        std::uint32_t key_begin = 0;  // the key, decoded, in keys_
+        std::uint32_t key_size = 0;
+        std::uint32_t parent = 0;
+        std::uint32_t first_member = 0; // in members_
+        std::uint32_t member_count = 0;
         bool is_list = false;
-        std::vector<std::uint32_t> members; // indices into nodes_
     };
 
+    std::string_view key_of(const Node& node) const {
+        return std::string_view(keys_).substr(node.key_begin, node.key_size);
+    }
+    const Node& member(const Node& node, std::uint32_t i) const { return nodes_[members_[node.first_member + i]]; }
     Position position_of(std::size_t offset) const;
     // The node at pointer, or its nearest ancestor when the pointer leads nowhere.
     const Node* find(std::string_view pointer) const;
@@ -84,7 +106,9 @@ private:
     std::string text_;
     Json root_;
     std::vector<std::size_t> line_starts_;
-    std::vector<Node> nodes_; // nodes_[0] is the root
+    std::vector<Node> nodes_;            // nodes_[0] is the root
+    std::vector<std::uint32_t> members_; // every node's members in file order, node by node
+    std::string keys_;
     std::vector<std::string> duplicates_;
 };
 

@@ -142,7 +142,11 @@ public:
 
     void set_scope(Scope* scope) { scope_ = scope; }
     bool too_deep() const { return too_deep_; }
-    void set_subject(std::string subject) { subject_ = std::move(subject); }
+    // Written into one buffer, piece by piece: every object and field sets it, and it is read only for a problem.
+    template <class... Parts> void set_subject(const Parts&... parts) {
+        subject_.clear();
+        (subject_.append(std::string_view(parts)), ...);
+    }
 
     // Builds the object tree of one entry (and its prefab) under parent; fields are queued, not read.
     SceneObject* build_entry(const JsonAt& entry, SceneObject* parent, Scope& scope, EntryKind kind) {
@@ -167,7 +171,7 @@ public:
         } else if (id.find('/') != std::string::npos) {
             problem(entry.child(v.contains("id") ? "id" : "name"), "an id cannot hold '/': " + describe_json(id));
         }
-        set_subject("object " + quoted_text(id));
+        set_subject("object ", quoted_text(id));
         for (const auto& [key, value] : v.items()) {
             if (!kObjectKeys.contains(key)) {
                 report(entry.child(key).pointer, "unknown key " + quoted_text(key) + " on an object", true);
@@ -191,7 +195,7 @@ public:
             prefab_scope->source = prefab;
             object = build_entry(JsonAt{prefab->root(), ""}, parent, *prefab_scope, kind.prefab_root());
             set_scope(&scope);
-            set_subject("object " + quoted_text(id));
+            set_subject("object ", quoted_text(id));
             if (object == nullptr) return nullptr;
             if (v.contains("name") || v.contains("id")) object->set_name(name);
         } else {
@@ -200,10 +204,8 @@ public:
         }
         if (!v.contains("id") && !v.contains("name")) {
             // reported above; nothing can refer to it
-        } else if (scope.ids.contains(id)) {
+        } else if (!scope.ids.try_emplace(id, object).second) {
             report(entry.child(v.contains("id") ? "id" : "name").pointer, "duplicate id " + quoted_text(id), false);
-        } else {
-            scope.ids.emplace(id, object);
         }
         if (top_level && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, id});
 
@@ -241,7 +243,7 @@ public:
     void resolve_parents() {
         for (const Parenting& p : parents_) {
             set_scope(p.scope);
-            set_subject("object " + quoted_text(p.id) + " parent");
+            set_subject("object ", quoted_text(p.id), " parent");
             // "an id": written plain or as a reference "@id"
             const bool plain = p.at.value.is_string() && !p.at.value.get_ref<const std::string&>().starts_with('@');
             SceneObject* parent = plain ? lookup(p.at, p.at.value.get<std::string>()) : object(p.at);
@@ -265,16 +267,16 @@ public:
     // Reads every queued field entry; templates built meanwhile queue more, read in the same loop.
     void read_fields() {
         for (std::size_t i = 0; i < work_.size(); ++i) {
-            const FieldWork w = work_[i];
+            const FieldWork w = std::move(work_[i]); // not read again; reading may queue more and move the list
             set_scope(w.scope);
             const ClassDesc& desc = w.component->class_desc();
             reading_ = &desc;
             for (const auto& [key, value] : w.entry.value.items()) {
                 if (key == "type") continue;
-                set_subject("object " + quoted_text(w.object_id) + " " + desc.name() + "." + key);
+                set_subject("object ", quoted_text(w.object_id), " ", desc.name(), ".", key);
                 const FieldInfo* field = desc.field(key);
                 if (field == nullptr) {
-                    set_subject("object " + quoted_text(w.object_id));
+                    set_subject("object ", quoted_text(w.object_id));
                     report(w.entry.child(key).pointer,
                            desc.name() + " has no field " + quoted_text(key) + field_list(desc), true);
                     continue;
@@ -418,11 +420,13 @@ private:
 
     void apply_object_values(SceneObject& o, const JsonAt& entry) {
         const Json& v = entry.value;
-        const std::string base = subject_;
+        const std::size_t base = subject_.size();
         // A problem names its key too: object "crate" position: ...
         auto has = [&](const char* key) {
-            set_subject(base + " " + key);
-            return v.contains(key);
+            subject_.resize(base);
+            if (!v.contains(key)) return false;
+            subject_.append(" ").append(key);
+            return true;
         };
         if (has("tag")) {
             const JsonAt at = entry.child("tag");
@@ -457,40 +461,45 @@ private:
             FieldTraits<Vec3>::read(s, entry.child("scale"), *this);
             o.transform().set_local_scale(s);
         }
-        check_placement(entry, base);
-        set_subject(base);
+        subject_.resize(base);
+        check_placement(entry);
     }
 
     // A position or scale that float transforms cannot hold, or a zero scale that collapses the object.
-    void check_placement(const JsonAt& entry, const std::string& subject) {
+    void check_placement(const JsonAt& entry) {
+        const std::size_t base = subject_.size();
         const Json& v = entry.value;
         // A number no float holds has had its problem from the reader already.
         const auto readable = [](const Json& n) {
             return n.is_number() && std::fabs(n.get<double>()) <= std::numeric_limits<float>::max();
         };
-        if (v.contains("position") && v["position"].is_array()) {
-            set_subject(subject + " position");
-            const JsonAt at = entry.child("position");
-            for (std::size_t i = 0; i < at.value.size(); ++i)
-                if (readable(at.value[i]) && std::fabs(at.value[i].get<double>()) > kMaxCoordinate)
-                    problem(at.child(i), "expected from -" + std::to_string(static_cast<long>(kMaxCoordinate)) +
-                                             " to " + std::to_string(static_cast<long>(kMaxCoordinate)) + " m, got " +
-                                             describe_json(at.value[i]));
+        // Only a problem needs the pointer of the element.
+        if (const auto p = v.find("position"); p != v.end() && p->is_array()) {
+            subject_.resize(base);
+            subject_.append(" position");
+            for (std::size_t i = 0; i < p->size(); ++i)
+                if (readable((*p)[i]) && std::fabs((*p)[i].get<double>()) > kMaxCoordinate)
+                    problem(entry.child("position").child(i),
+                            "expected from -" + std::to_string(static_cast<long>(kMaxCoordinate)) + " to " +
+                                std::to_string(static_cast<long>(kMaxCoordinate)) + " m, got " +
+                                describe_json((*p)[i]));
         }
-        if (v.contains("scale") && v["scale"].is_array()) {
-            set_subject(subject + " scale");
-            const JsonAt at = entry.child("scale");
-            for (std::size_t i = 0; i < at.value.size(); ++i) {
-                if (!readable(at.value[i])) continue;
-                const double f = std::fabs(at.value[i].get<double>());
-                if (f == 0.0) problem(at.child(i), "a scale of 0 collapses the object; expected a non-zero factor");
+        if (const auto s = v.find("scale"); s != v.end() && s->is_array()) {
+            subject_.resize(base);
+            subject_.append(" scale");
+            for (std::size_t i = 0; i < s->size(); ++i) {
+                if (!readable((*s)[i])) continue;
+                const double f = std::fabs((*s)[i].get<double>());
+                if (f == 0.0)
+                    problem(entry.child("scale").child(i),
+                            "a scale of 0 collapses the object; expected a non-zero factor");
                 else if (f > kMaxCoordinate)
-                    problem(at.child(i), "expected a factor up to " +
-                                             std::to_string(static_cast<long>(kMaxCoordinate)) + ", got " +
-                                             describe_json(at.value[i]));
+                    problem(entry.child("scale").child(i), "expected a factor up to " +
+                                                               std::to_string(static_cast<long>(kMaxCoordinate)) +
+                                                               ", got " + describe_json((*s)[i]));
             }
         }
-        set_subject(subject);
+        subject_.resize(base);
     }
 
     void add_component(SceneObject& o, const JsonAt& entry, Scope& scope, const std::string& id,
@@ -708,6 +717,9 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
         if (!objects.value.is_array()) {
             ctx.problem(objects, "expected a list of objects, got " + describe_json(objects.value));
         } else {
+            // At least one of each: a large scene grows no table step by step.
+            scope.ids.reserve(objects.value.size());
+            scene->objects_.reserve(objects.value.size());
             for (std::size_t i = 0; i < objects.value.size(); ++i)
                 ctx.build_entry(objects.child(i), nullptr, scope, EntryKind{});
         }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string_view>
 
 namespace fieldops {
@@ -26,6 +27,9 @@ Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 // Rays and sweeps need an end: an unlimited one stops this far away.
 constexpr float k_far = 1.0e5f;
+// Colliders registered at once from which their order is shuffled; fewer go in scene order.
+constexpr std::size_t kShuffledBatch = 256;
+constexpr std::uint32_t kShuffleSeed = 12; // any fixed seed: the same level registers the same way every run
 
 // Everything that decides the shape; a change rebuilds the collider.
 struct ShapeKey {
@@ -127,6 +131,7 @@ struct BulletPhysics::Entry {
     std::unique_ptr<btCollisionObject> object;
     const MeshShape* mesh = nullptr; // set when the shape is a mesh's triangles or hull
     bool seen = false;
+    std::size_t posed_index = 0; // in posed_
     bool mover = false;          // moved under the runtime: only such colliders enter triggers
     std::uint32_t revision = 0;  // the transform's revision when last placed
     Vec3 written_position{0.0f}; // the pose a dynamic body last wrote, to tell a teleport by game code
@@ -145,6 +150,11 @@ struct BulletPhysics::Bullet {
     struct Filter final : btOverlapFilterCallback {
         const BulletPhysics* owner = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            // Bullet's own test first: two objects that no step moves (static, kinematic) need no pair, and a
+            // level of many touching static boxes would otherwise keep one for every two of them.
+            if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+                return false;
             const auto* a = entry_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
             const auto* b = entry_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
             return a != nullptr && b != nullptr && owner->may_touch(*a, *b);
@@ -298,6 +308,7 @@ void BulletPhysics::create_entry(Collider& c) {
     } else {
         bullet_->world.addCollisionObject(e->object.get());
     }
+    e->posed_index = posed_.size();
     posed_.push_back(e.get());
     entries_[&c] = std::move(e);
 }
@@ -335,7 +346,11 @@ void BulletPhysics::remove_entry(Collider* c) {
     const auto it = entries_.find(c);
     if (it == entries_.end()) return;
     bullet_->world.removeCollisionObject(it->second->object.get());
-    std::erase(posed_, it->second.get());
+    // The last entry takes its place: a teardown forgets every collider, and the list's order means nothing.
+    Entry* last = posed_.back();
+    posed_[it->second->posed_index] = last;
+    last->posed_index = it->second->posed_index;
+    posed_.pop_back();
     entries_.erase(it);
 }
 
@@ -376,6 +391,7 @@ void BulletPhysics::sync(bool check_fields) {
 // Walks the scene for colliders that appeared, changed or went away.
 void BulletPhysics::rebuild_entries() {
     for (auto& [c, e] : entries_) e->seen = false;
+    std::vector<Collider*> fresh;
     scene_->for_each_in_order([&](SceneObject& o) {
         if (!o.active_in_hierarchy() || o.is_template()) return;
         for (const auto& component : o.components()) {
@@ -383,20 +399,38 @@ void BulletPhysics::rebuild_entries() {
             if (c == nullptr || !c->enabled()) continue;
             auto it = entries_.find(c);
             if (it == entries_.end() || !(it->second->key == key_of(*c))) {
-                recreate_entry(*c);
-                it = entries_.find(c);
-            } else {
-                Entry& e = *it->second;
-                // The owning body may have changed with the hierarchy.
-                const Body* b = c->owner().get_component_in_parent<Body>();
-                e.body_object = b != nullptr && b->enabled() ? &b->owner() : nullptr;
-                e.mover = moved_by_runtime(*c); // a mover on it or above it came, went or was switched
-                if (e.dynamic() && e.body->velocity != e.written_velocity)
-                    btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
+                fresh.push_back(c);
+                continue;
             }
-            it->second->seen = true;
+            Entry& e = *it->second;
+            // The owning body may have changed with the hierarchy.
+            const Body* b = c->owner().get_component_in_parent<Body>();
+            e.body_object = b != nullptr && b->enabled() ? &b->owner() : nullptr;
+            e.mover = moved_by_runtime(*c); // a mover on it or above it came, went or was switched
+            if (e.dynamic() && e.body->velocity != e.written_velocity)
+                btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
+            e.seen = true;
         }
     });
+    // Ids in scene order, as the colliders were met; Bullet's bounds tree, though, grows one leaf at a time and
+    // turns into a long chain when a level's many colliders come to it in the order they were laid out, row by
+    // row, so that every later one costs the length of the chain. A large batch goes in shuffled.
+    for (Collider* c : fresh)
+        if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
+    if (fresh.size() >= kShuffledBatch) std::shuffle(fresh.begin(), fresh.end(), std::minstd_rand(kShuffleSeed));
+    // A whole level at once: its static colliders go in first without Bullet's search for what each overlaps
+    // (two of them never make a pair), and the moving ones, after, find them. With anything registered already,
+    // a resting body would miss a static collider put under it, so then every one searches.
+    auto first_searching = fresh.begin();
+    if (entries_.empty())
+        first_searching =
+            std::stable_partition(fresh.begin(), fresh.end(), [](const Collider* c) { return !key_of(*c).has_body; });
+    for (auto it = fresh.begin(); it != fresh.end(); ++it) {
+        bullet_->broadphase.m_deferedcollide = it < first_searching;
+        recreate_entry(**it);
+        entries_.at(*it)->seen = true;
+    }
+    bullet_->broadphase.m_deferedcollide = false;
     std::vector<Collider*> gone;
     for (auto& [c, e] : entries_)
         if (!e->seen) gone.push_back(c);

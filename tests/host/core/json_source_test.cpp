@@ -121,6 +121,27 @@ TEST(JsonSourcePositions, RepeatedKeysAreListedAndTheLaterValueIsTheOneLocated) 
     EXPECT_EQ(src.where("/b/c/0"), "doc.json:1:30");
 }
 
+// Lists are gathered level by level until they close: siblings, lists of lists and lists inside objects inside
+// lists must each keep their own elements, in order, and each element its own position.
+TEST(JsonSourcePositions, NestedListsKeepTheirElementsAndPositions) {
+    const char* texts[] = {
+        R"([[1, [2, 3]], [4], [], [[[5]], 6], {"a": [7, {"b": [8, 9]}], "c": []}, 10])",
+        R"({"objects": [{"id": "a", "p": [1, 2, 3]}, {"id": "b", "children": [{"id": "c", "p": [4]}]}]})",
+        "[]",
+        "[[[]]]",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parse_ok(text).root(), Json::parse(text));
+    }
+    const JsonSource src = parse_ok(texts[0]);
+    const PositionCase cases[] = {
+        {"/0/1/1", 1, 10, 1, 10}, {"/1/0", 1, 16, 1, 16},       {"/2", 1, 20, 1, 20},   {"/3/0/0/0", 1, 27, 1, 27},
+        {"/3/1", 1, 32, 1, 32},   {"/4/a/1/b/1", 1, 56, 1, 56}, {"/4/c", 1, 67, 1, 62}, {"/5", 1, 72, 1, 72},
+    };
+    for (const PositionCase& c : cases) expect_positions(src, c);
+}
+
 TEST(JsonSourcePositions, PointerTokensAreEscaped) {
     EXPECT_EQ(JsonSource::escape_pointer_token("plain"), "plain");
     EXPECT_EQ(JsonSource::escape_pointer_token("a/b~c"), "a~1b~0c");

@@ -1,0 +1,89 @@
+#include "physics_test_world.hpp"
+
+#include "host/core/world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace fieldops::testing {
+namespace {
+
+constexpr int kBoxes = 600;            // enough that physics registers them as one large batch
+constexpr int kRow = 30;               // boxes to a row
+constexpr float kSpacing = 3.0f;       // m between box centres: no two touch
+constexpr float kAbove = 5.0f;         // m: where a probe ray starts above a box
+constexpr float kMoved = 1000.0f;      // m along x: where moved boxes go
+constexpr int kSettleFrames = 100;     // two seconds of physics steps: a falling ball would be metres down
+constexpr float kRestingHeight = 1.0f; // m: a ball's centre resting on a box top (box half-height + radius)
+constexpr float kRestTolerance = 0.1f; // m
+
+Vec3 box_position(int i) {
+    return {kSpacing * static_cast<float>(i % kRow), 0.0f, kSpacing * static_cast<float>(i / kRow)};
+}
+
+// The boxes, and as many extra objects as given, written after them.
+std::string grid_scene(const std::string& more = "") {
+    std::string text = "{ \"objects\": [" + more;
+    for (int i = 0; i < kBoxes; ++i) {
+        const Vec3 p = box_position(i);
+        text += (i == 0 && more.empty() ? "" : ",") + std::string(R"({ "id": "b)") + std::to_string(i) +
+                R"(", "position": [)" + std::to_string(p.x) + ", 0, " + std::to_string(p.z) +
+                R"(], "components": [ { "type": "Collider" } ] })";
+    }
+    return text + "] }";
+}
+
+struct LargeLevel : PhysicsWorldFixture {
+    // The object straight below a point kAbove over p, or "" for none.
+    std::string below(Vec3 p) {
+        const std::optional<Hit> hit =
+            physics.raycast(p + Vec3(0.0f, kAbove, 0.0f), {0.0f, -1.0f, 0.0f}, 2.0f * kAbove);
+        return hit ? hit->object->name() : "";
+    }
+};
+
+// Many colliders at once go to physics in another order than the scene's; each must still be found where it
+// stands, and every removal must leave the others' poses followed.
+TEST_F(LargeLevel, EveryColliderOfABatchIsFoundWhereItStandsThroughRemovalsAndMoves) {
+    load(grid_scene());
+    for (int i = 0; i < kBoxes; ++i) ASSERT_EQ(below(box_position(i)), "b" + std::to_string(i));
+
+    // Every third box goes; of the rest, every fifth moves far along x.
+    for (int i = 0; i < kBoxes; i += 3) t.world.destroy(&at("b" + std::to_string(i)));
+    t.step();
+    for (int i = 1; i < kBoxes; i += 5)
+        if (i % 3 != 0) at("b" + std::to_string(i)).transform().set_position(box_position(i) + Vec3(kMoved, 0, 0));
+    t.step();
+
+    for (int i = 0; i < kBoxes; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "b" + std::to_string(i);
+        const bool gone = i % 3 == 0;
+        const bool moved = !gone && i % 5 == 1;
+        EXPECT_EQ(below(box_position(i)), gone || moved ? "" : name);
+        if (moved) {
+            EXPECT_EQ(below(box_position(i) + Vec3(kMoved, 0, 0)), name);
+        }
+    }
+}
+
+// A whole level's static colliders skip Bullet's search for overlaps as they go in; a body of the same level,
+// resting on one of them, must still find it and stay on it, and so must one put on a box later.
+TEST_F(LargeLevel, BodiesOfTheSameBatchStandOnItsStaticColliders) {
+    load(grid_scene(R"({ "id": "Ball", "position": [0, 1.2, 0], "components": [
+        { "type": "Collider", "shape": "sphere", "radius": 0.5 }, { "type": "Body" } ] })"));
+    for (int frame = 0; frame < kSettleFrames; ++frame) t.step();
+    EXPECT_NEAR(at("Ball").transform().position().y, kRestingHeight, kRestTolerance);
+
+    SceneObject& late = t.world.create_object("Late");
+    late.transform().set_position(box_position(kRow + 1) + Vec3(0.0f, 1.2f, 0.0f));
+    t.world.add_component<Collider>(late).shape = ColliderShape::Sphere;
+    t.world.add_component<Body>(late);
+    for (int frame = 0; frame < kSettleFrames; ++frame) t.step();
+    EXPECT_NEAR(late.transform().position().y, kRestingHeight, kRestTolerance);
+}
+
+} // namespace
+} // namespace fieldops::testing
