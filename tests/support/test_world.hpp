@@ -55,6 +55,13 @@ public:
         return r;
     }
     const std::vector<std::string>& log() const { return world.log().lines(); }
+    // The runtime's own log lines, "[runtime] ...".
+    std::vector<std::string> runtime_lines() const {
+        std::vector<std::string> out;
+        for (const std::string& line : log())
+            if (line.starts_with("[runtime]")) out.push_back(line);
+        return out;
+    }
     // Trace lines without their "f=.. t=.." stamp.
     std::vector<std::string> events() const {
         std::vector<std::string> out;

@@ -14,13 +14,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::string> runtime_lines(const testing::TestWorld& t) {
-    std::vector<std::string> out;
-    for (const std::string& line : t.log())
-        if (line.starts_with("[runtime]")) out.push_back(line);
-    return out;
-}
-
 // A broker on a clock the test moves by hand.
 struct AdWorld {
     explicit AdWorld(double cap = RecordingAdBroker::kDefaultCap)
@@ -64,7 +57,7 @@ TEST(RecordingAdBroker, ShowingBeforeInitializeSetsItUpOnceAndShows) {
     w.now += 100.0;
     w.ads.show_interstitial();
     EXPECT_EQ(w.ads.shown(), 2);
-    EXPECT_TRUE(runtime_lines(w.t).empty()) << "a level started on its own is no fault";
+    EXPECT_TRUE(w.t.runtime_lines().empty()) << "a level started on its own is no fault";
 }
 
 TEST(RecordingAdBroker, DefaultsToTheWorldsRealTime) {

@@ -80,12 +80,7 @@ protected:
         const LoadResult r = t.load_text(json);
         ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;
     }
-    std::vector<std::string> runtime_lines() const {
-        std::vector<std::string> out;
-        for (const std::string& line : t.log())
-            if (line.starts_with("[runtime]")) out.push_back(line);
-        return out;
-    }
+    std::vector<std::string> runtime_lines() const { return t.runtime_lines(); }
 
     AnimLibrary library{testing::fixtures_dir()};
     testing::TestWorld t{anim_registry(), {"level0"}, testing::fixtures_dir(), kStep};

@@ -40,13 +40,6 @@ const Registry& registry() {
     return r;
 }
 
-std::vector<std::string> runtime_lines(const testing::TestWorld& t) {
-    std::vector<std::string> out;
-    for (const std::string& line : t.log())
-        if (line.starts_with("[runtime]")) out.push_back(line);
-    return out;
-}
-
 struct Loudness {
     float left = 0.0f; // RMS
     float right = 0.0f;
@@ -350,7 +343,7 @@ TEST(OpenAlAudio, ClipsThatCannotPlayAreSilentAndReportedOnce) {
         w.audio.play_clip_at(bad, Vec3(0), 1.0f);
         EXPECT_FLOAT_EQ(w.audio.clip_length(bad), c.seconds);
         EXPECT_EQ(w.audio.voices_in_use(), 0u);
-        const auto lines = runtime_lines(w.t);
+        const auto lines = w.t.runtime_lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_THAT(lines[0], HasSubstr(bad.name + ".wav"));
     }
@@ -376,14 +369,14 @@ TEST(OpenAlAudio, EveryBundledClipLoadsAndPlays) {
         audio.stop_voice(v);
     }
     EXPECT_GT(clips, 0u);
-    EXPECT_TRUE(runtime_lines(t).empty()) << runtime_lines(t).front();
+    EXPECT_TRUE(t.runtime_lines().empty()) << t.runtime_lines().front();
 }
 
 // Without a device every call is a no-op and the traced run reads as it does headless.
 TEST(OpenAlAudio, WithoutADeviceItIsSilentButKeepsTheRecordingBackendsTrace) {
     LoopbackWorld w(AudioOutput::Silent);
     EXPECT_FALSE(w.audio.sounding());
-    EXPECT_TRUE(runtime_lines(w.t).empty()); // asked for: nothing to report
+    EXPECT_TRUE(w.t.runtime_lines().empty()); // asked for: nothing to report
     w.t.trace.clear();
     w.audio.set_listener_volume(0.5f);
     w.audio.set_listener_volume(0.5f);
@@ -399,9 +392,9 @@ TEST(OpenAlAudio, WithoutADeviceItIsSilentButKeepsTheRecordingBackendsTrace) {
 
     // A device that will not open says so once, and the game goes on.
     LoopbackWorld device(AudioOutput::Device);
-    EXPECT_EQ(runtime_lines(device.t).size(), device.audio.sounding() ? 0u : 1u);
+    EXPECT_EQ(device.t.runtime_lines().size(), device.audio.sounding() ? 0u : 1u);
     if (!device.audio.sounding()) {
-        EXPECT_THAT(runtime_lines(device.t)[0], HasSubstr("sound is off"));
+        EXPECT_THAT(device.t.runtime_lines()[0], HasSubstr("sound is off"));
     }
 }
 

@@ -42,13 +42,6 @@ const Registry& registry() {
     return r;
 }
 
-std::vector<std::string> runtime_lines(const testing::TestWorld& t) {
-    std::vector<std::string> out;
-    for (const std::string& line : t.log())
-        if (line.starts_with("[runtime]")) out.push_back(line);
-    return out;
-}
-
 // A world on a scratch content folder whose "half" clip lasts 0.5 s, stepping 1/8 s frames.
 struct AudioWorld {
     AudioWorld() : t(registry(), {"level0"}, content.dir(), 0.125), audio(t.world) {
@@ -104,7 +97,7 @@ TEST(RecordingAudio, ClipLengthsComeFromTheContentsSoundFiles) {
     EXPECT_EQ(w.audio.clip_length(SoundRef{"broken"}), 0.0f);
     EXPECT_EQ(w.audio.clip_length(SoundRef{"broken"}), 0.0f); // asked again: reported once
     EXPECT_EQ(w.audio.clip_length(SoundRef{"absent"}), 0.0f);
-    const auto lines = runtime_lines(w.t);
+    const auto lines = w.t.runtime_lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_THAT(lines[0], HasSubstr("not a clip name"));
     EXPECT_THAT(lines[1], HasSubstr("broken.wav"));
@@ -126,7 +119,7 @@ TEST(RecordingAudio, ADamagedClipIsRecordedButPlaysAsSilence) {
     EXPECT_EQ(w.audio.records().size(), 1u);
     EXPECT_THAT(w.t.events(), ElementsAre("sound broken Radio"));
     source.play();
-    EXPECT_EQ(runtime_lines(w.t).size(), 1u);
+    EXPECT_EQ(w.t.runtime_lines().size(), 1u);
 }
 
 TEST(RecordingAudio, AnEmptyClipPlaysNothing) {
