@@ -1,0 +1,26 @@
+#!/bin/sh
+# Renders the README's screenshots into docs/screenshots/ under a virtual display:
+#   scripts/screenshots.sh [BUILD_DIR]    (default build/default)
+# Each shot runs the game from a fresh data folder, so only the first mission is open in the mission menu.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+game=${1:-$root/build/default}/fieldops
+out=$root/docs/screenshots
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+# shot NAME SCENE FRAMES [INPUT]: the last of FRAMES frames of SCENE, written to NAME.png.
+shot() {
+    name=$1 scene=$2 frames=$3 input=${4:-}
+    set -- --scene "$scene" --frames "$frames" --screenshot "$out/$name.png" --data-dir "$data/$name"
+    if [ -n "$input" ]; then set -- "$@" --input "$out/$input"; fi
+    xvfb-run -a -s "-screen 0 1280x720x24" "$game" --content "$root/content" "$@" >/dev/null
+    echo "$out/$name.png"
+}
+
+shot main-menu level0 30
+shot mission-menu MenuLevel 30
+# A level fades in from black over its first seconds; by frame 300 its countdown has run a few seconds.
+shot level-hud Mission3 300
+shot paused Mission1 240 paused.json
+shot third-person Mission1 300 third-person.json
