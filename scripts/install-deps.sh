@@ -15,6 +15,8 @@ packages=(
     libbullet-dev libsqlite3-dev
     # the desktop game: window and input, rendering, UI, images, meshes, sound
     libsdl2-dev libgles-dev libegl-dev libimgui-dev libstb-dev libtinygltf-dev libopenal-dev
+    # the UI's typeface (the UI library's own small font stands in where it is missing)
+    fonts-dejavu-core
     # pictures under a virtual display (tests, screenshots): Mesa's software renderer on Xvfb
     xvfb xauth libgl1-mesa-dri libegl-mesa0 libglx-mesa0
     # tests and benchmarks
