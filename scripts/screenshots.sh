@@ -24,3 +24,6 @@ shot mission-menu MenuLevel 30
 shot level-hud Mission3 300
 shot paused Mission1 240 paused.json
 shot third-person Mission1 300 third-person.json
+# The bundled flow demo (menus, Mission1 won, Mission2 started, back to the main menu), then the mission menu:
+# Mission2 is open now.
+shot mission-one-won level0 600 mission-one-won.json
