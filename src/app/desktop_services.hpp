@@ -13,6 +13,7 @@
 #include "host/platform/sdl_platform.hpp"
 #include "host/render/gl_debug_shapes.hpp"
 #include "host/render/gl_renderer.hpp"
+#include "host/render/gl_textures.hpp"
 #include "host/store/sqlite_settings_store.hpp"
 #include "host/ui/imgui_gui.hpp"
 
@@ -58,6 +59,7 @@ private:
     AnimLibrary anim_;
     OpenAlAudio audio_;
     SdlPlatform platform_;
+    GlTextures textures_; // the sky's and the UI's pictures
     GlRenderer renderer_;
     GlDebugShapes debug_shapes_;
     std::string gui_error_;
