@@ -129,8 +129,9 @@ glm::mat3 normal_matrix_of(const glm::mat3& m, float determinant) {
 GlRenderer::GlRenderer(World& world, GlApi api) : world_(&world) {
     program_ = GlProgram::build(api, kVertexShader, fragment_source(), error_);
     if (program_) sky_program_ = GlProgram::build(api, kSkyVertexShader, kSkyFragmentShader, error_);
-    if (!sky_program_) program_ = GlProgram{}; // one shader without the other draws a wrong picture
-    else
+    // One shader without the other would draw a wrong picture: such a renderer only clears.
+    if (!sky_program_) program_ = GlProgram{};
+    if (sky_program_)
         sky_u_ = {.basis = sky_program_.uniform("basis"),
                   .half_extent = sky_program_.uniform("half_extent"),
                   .picture = sky_program_.uniform("picture")};
