@@ -484,6 +484,23 @@ TEST_F(GlRendererTest, AMeshShowsItsOwnMaterialsUntilTheModelIsGivenAColour) {
     EXPECT_TRUE(near(centre(), {255, 255, 0})) << centre() << ": the copy of the given colour";
 }
 
+TEST_F(GlRendererTest, AModelPointedAtAnotherMeshShowsItAndOneThatCannotBeReadStandsAsItsBox) {
+    load(scene(std::string(kEye) + model("it", "[0, 0, 6]", R"("shape": "sphere", "size": [0.5, 0.5, 0.5])"),
+               kFlatLight));
+    Model& it = *world().find_path("it")->get_component<Model>();
+    it.mesh.name = "marker";
+    frame();
+    EXPECT_TRUE(near(centre(), {0, 0, 255})) << centre();
+    EXPECT_TRUE(near(at(column_of(kArmOffset, kArmFront), kHeight / 2), {255, 0, 0}));
+    // Its size, not the sphere's, and in its own colour: white.
+    it.mesh.name = "no_such_mesh";
+    frame();
+    EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+    EXPECT_TRUE(near(at(column_of(0.4f, 5.75f), kHeight / 2), {0, 0, 0})) << "wider than its size";
+    EXPECT_TRUE(near(at(column_of(0.2f, 5.75f), kHeight / 2 - 5), {255, 255, 255})) << "a box, not a sphere";
+    EXPECT_EQ(renderer().mesh_uploads(), 1u);
+}
+
 TEST_F(GlRendererTest, AMeshTurnsWithItsObjectAndItsRightIsThePicturesRight) {
     // Seen from behind (the eye looks along +z, as the model faces): the arm on the model's right shows on the
     // picture's right; a quarter turn right brings it round between the eye and the body, a half turn to the
