@@ -14,6 +14,7 @@
 #include "host/core/world.hpp"
 #include "host/platform/sdl_window.hpp"
 #include "host/render/gl_renderer.hpp"
+#include "host/render/gl_textures.hpp"
 #include "host/render/model.hpp"
 
 #include <benchmark/benchmark.h>
@@ -48,20 +49,26 @@ std::filesystem::path data_dir() {
     return std::filesystem::temp_directory_path() / ("fieldops-render-bench-" + std::to_string(::getpid()));
 }
 
-// A world with the headless services, as a headless run has it, and the renderer beside it (not installed:
-// the benchmark calls its render moment itself).
+// A world with the headless services, as a headless run has it, the textures the desktop game installs, and the
+// renderer beside them (not installed: the benchmark calls its render moment itself).
 struct RenderWorld {
     World world;
     std::unique_ptr<HeadlessServices> services;
+    std::unique_ptr<GlTextures> textures;
+    ServiceHandle textures_installed;
     std::unique_ptr<GlRenderer> renderer;
 
     explicit RenderWorld(Content content) : world(game_registry(), std::move(content)) {
         services = std::make_unique<HeadlessServices>(world, data_dir(), InputScript{});
+        textures = std::make_unique<GlTextures>(world);
+        textures_installed = world.install<GlTextures>(*textures);
         renderer = std::make_unique<GlRenderer>(world, g_window->gl_api());
         renderer->set_viewport(kViewport);
     }
     ~RenderWorld() {
         renderer.reset();
+        textures_installed = {};
+        textures.reset();
         services.reset();
     }
 };
@@ -181,6 +188,51 @@ void BM_RenderGenerated(benchmark::State& state) {
         static_cast<double>(models), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderGenerated)->ArgName("models")->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The same rows of models as glTF meshes from the bundled content, one in five given a colour, under a sky
+// picture: every mesh and the sky uploaded once, before the timing.
+std::string generated_mesh_scene(int models) {
+    static constexpr const char* kMeshes[] = {"crate", "briefcase", "ramp"};
+    constexpr int kColouredEvery = 5;
+    std::string text = R"({ "settings": { "sky": "texture:logo" },
+      "objects": [
+        { "id": "eye", "position": [75, 8, -10], "rotation": [20, 0, 0],
+          "components": [ { "type": "Camera", "main": true } ] })";
+    for (int i = 0; i < models; ++i) {
+        const float x = kGridSpacing * static_cast<float>(i % kGridColumns);
+        const float z = kGridSpacing * static_cast<float>(i / kGridColumns);
+        text += ",\n{ \"id\": \"m" + std::to_string(i) + "\", \"position\": [" + std::to_string(x) + ", 0, " +
+                std::to_string(z) + "], \"rotation\": [0, " + std::to_string(i * 37 % 360) +
+                ", 0], \"components\": [ { \"type\": \"Model\", \"mesh\": \"mesh:" + kMeshes[i % std::size(kMeshes)] +
+                "\"" + (i % kColouredEvery == 0 ? R"(, "color": [0.8, 0.3, 0.2, 1])" : "") + " } ] }";
+    }
+    return text + "\n] }";
+}
+
+void BM_RenderMeshes(benchmark::State& state) {
+    const int models = static_cast<int>(state.range(0));
+    std::string error;
+    const std::optional<Content> content = Content::open(default_content_dir(), error);
+    if (!content) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    RenderWorld w(*content);
+    SceneLoader loader(w.world);
+    LoadResult r = loader.load_text(generated_mesh_scene(models), "meshes.json", "meshes", -1);
+    if (!r.scene) {
+        state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
+        return;
+    }
+    w.world.start_scene(std::move(r.scene));
+    w.world.step(kFrameStep);
+    time_frames(state, *w.renderer);
+    state.counters["models"] = models;
+    state.counters["mesh_uploads"] = static_cast<double>(w.renderer->mesh_uploads());
+    state.counters["per_model"] = benchmark::Counter(
+        static_cast<double>(models), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RenderMeshes)->ArgName("models")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -10,8 +10,8 @@ DesktopServices::DesktopServices(World& world, SdlWindow& window, const std::fil
     : world_(world), store_(settings_file(data_dir), world.log(), &world.trace()), meshes_(world.content().dir()),
       physics_(world), anim_(world.content().dir()),
       audio_(world, use == DesktopUse::Play ? AudioOutput::Device : AudioOutput::Silent), platform_(world, window),
-      renderer_(world, window.gl_api()), debug_shapes_(renderer_, window.gl_api()), gui_(world, window, gui_error_),
-      gui_input_(world, &window) {
+      textures_(world), renderer_(world, window.gl_api()), debug_shapes_(renderer_, window.gl_api()),
+      gui_(world, window, gui_error_), gui_input_(world, &window) {
     if (!renderer_.ready()) world.log().runtime("the 3D view is off: " + renderer_.error());
     if (!gui_) world.log().runtime("the UI is off: " + gui_error_);
     if (use == DesktopUse::Play) house_ads_.emplace(world, gui_);
@@ -30,6 +30,7 @@ DesktopServices::DesktopServices(World& world, SdlWindow& window, const std::fil
     installed_.push_back(world.install<FrameService>(gui_input_));
     installed_.push_back(world.install<MeshLibrary>(meshes_));
     installed_.push_back(world.install<PhysicsService>(physics_));
+    installed_.push_back(world.install<GlTextures>(textures_));
     installed_.push_back(world.install<FrameService>(renderer_));
     installed_.push_back(world.install<DebugShapes>(debug_shapes_));
     installed_.push_back(world.install<Gui>(gui_));

@@ -13,6 +13,7 @@
 #include "host/platform/sdl_platform.hpp"
 #include "host/render/gl_debug_shapes.hpp"
 #include "host/render/gl_renderer.hpp"
+#include "host/render/gl_textures.hpp"
 #include "host/store/sqlite_settings_store.hpp"
 #include "host/ui/imgui_gui.hpp"
 
@@ -30,8 +31,8 @@ class World;
 enum class DesktopUse { Play, Screenshot };
 
 // The services of the desktop game, installed in its world: the settings store on disk, physics, meshes, the
-// animation library, the window's input and platform, the 3D renderer with its debug shapes, the UI, sound on
-// the device and the house-ad panel (a screenshot records its ad requests instead, so that the picture shows
+// animation library, the window's input and platform, the textures, the 3D renderer with its debug shapes, the UI,
+// sound on the device and the house-ad panel (a screenshot records its ad requests instead, so that the picture shows
 // the game, and plays no sound). With a script, the scripted input plays it in place of the keyboard and
 // mouse. Ends the world's scene before it withdraws them all, so that the scene's last hooks still find every
 // service. Must go before its world and after its window; needs the window's GL context current.
@@ -58,6 +59,7 @@ private:
     AnimLibrary anim_;
     OpenAlAudio audio_;
     SdlPlatform platform_;
+    GlTextures textures_; // the sky's and the UI's pictures
     GlRenderer renderer_;
     GlDebugShapes debug_shapes_;
     std::string gui_error_;

@@ -8,7 +8,40 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <memory>
+
 namespace fieldops {
+
+namespace {
+
+// Model's "color", read as usual, that also remembers it was given: a mesh keeps its own materials otherwise.
+// A copy (a prefab's instance) remembers it too.
+class GivenColorField final : public FieldInfo {
+public:
+    GivenColorField() : FieldInfo("color", typeid(Color)), inner_("color", &Model::color) {}
+
+    void read(Component& c, const JsonAt& at, LoadContext& ctx) const override {
+        inner_.read(c, at, ctx);
+        static_cast<Model&>(c).color_given = true;
+    }
+    void print(const Component& c, std::string& out) const override { inner_.print(c, out); }
+    void clone(Component& dst, const Component& src, const CloneMap& map) const override {
+        inner_.clone(dst, src, map);
+        static_cast<Model&>(dst).color_given = static_cast<const Model&>(src).color_given;
+    }
+    void forget(Component& c, const DyingSet& dying) const override { inner_.forget(c, dying); }
+    bool refers() const override { return inner_.refers(); }
+    float* float_part(Component& c, char part) const override { return inner_.float_part(c, part); }
+    const void* address(const Component& c) const override { return inner_.address(c); }
+    bool holds(const Component& c, const void* address, std::string& suffix) const override {
+        return inner_.holds(c, address, suffix);
+    }
+
+private:
+    detail::MemberField<Model, Color> inner_;
+};
+
+} // namespace
 
 void register_render_components(Registry& registry) {
     registry.add<Camera>("Camera");
@@ -50,7 +83,7 @@ void Model::describe(ClassInfo<Model>& c) {
              {"cylinder", ModelShape::Cylinder},
              {"plane", ModelShape::Plane}})
         .field("size", &Model::size)
-        .field("color", &Model::color)
+        .field(std::make_unique<GivenColorField>())
         .field("emission", &Model::emission)
         .field("mesh", &Model::mesh);
 }

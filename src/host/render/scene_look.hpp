@@ -23,7 +23,8 @@ struct SceneLook {
     };
 
     Vec3 sky{0.55f, 0.72f, 0.9f}; // rgb, 0..1: the clear colour
-    // "texture:name" asked for a sky picture; the clear colour stands in until textures are drawn.
+    // The picture of a "texture:name" sky, drawn all round the camera (gl_renderer.hpp); the clear colour shows
+    // wherever it cannot be.
     std::string sky_texture;
     Vec3 ambient{0.32f, 0.34f, 0.38f}; // rgb, 0..1: light from everywhere
     Sun sun;

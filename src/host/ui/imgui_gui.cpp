@@ -5,6 +5,7 @@
 #include "host/core/world.hpp"
 #include "host/platform/sdl_window.hpp"
 #include "host/render/camera.hpp"
+#include "host/render/gl_textures.hpp"
 #include "host/render/imgui_renderer.hpp"
 #include "host/ui/canvas.hpp"
 #include "host/ui/label.hpp"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 namespace fieldops {
@@ -68,6 +70,11 @@ constexpr FontFace kFaces[] = {
 bool has_bold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldAndItalic; }
 
 ImVec4 to_vec4(Color c) { return {c.r, c.g, c.b, c.a}; }
+// The library's texture ids are pointers; ours carry GL texture names, as the UI renderer reads them.
+ImTextureID texture_id(GLuint texture) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)); // NOLINT(performance-no-int-to-ptr)
+}
+
 ImU32 rgba(Color c, float alpha = 1.0f) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a * alpha}); }
 ImVec2 min_of(Rect r) { return {r.x, r.y}; }
 ImVec2 max_of(Rect r) { return {r.x + r.width, r.y + r.height}; }
@@ -315,10 +322,16 @@ void ImguiGui::draw_item(const UiItem& item) {
     const Rect r = item.rect;
     switch (item.kind) {
     case UiItem::Kind::Fill: {
-        // Textures arrive with PNG loading; until then a picture is its colour.
+        // The picture's texture tinted by its colour; without one (or one that cannot be read), the colour alone.
         const bool on_button = item.button != nullptr;
-        if (item.picture->color.a > 0)
-            dl.AddRectFilled(min_of(r), max_of(r), rgba(item.picture->color), on_button ? kButtonRounding : 0.0f);
+        const Picture& picture = *item.picture;
+        const float rounding = on_button ? kButtonRounding : 0.0f;
+        GlTextures* textures = picture.texture ? world_->service<GlTextures>() : nullptr;
+        const GLuint image = textures != nullptr ? textures->texture(picture.texture.name) : 0;
+        if (picture.color.a > 0 && image != 0)
+            dl.AddImageRounded(texture_id(image), min_of(r), max_of(r), ImVec2(0, 0), ImVec2(1, 1), rgba(picture.color),
+                               rounding);
+        else if (picture.color.a > 0) dl.AddRectFilled(min_of(r), max_of(r), rgba(picture.color), rounding);
         // A locked button's lock picture is what the padlock sits on.
         if (on_button && !item.button->interactable) draw_padlock_on(dl, r);
         break;

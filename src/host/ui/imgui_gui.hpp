@@ -37,6 +37,9 @@ class World;
 // - end_frame (after the debug drawing and the frame's destructions): the overlays (the house-ad panel) are
 //   drawn, the frame is finished and its lists are drawn over what the 3D renderer left in the framebuffer.
 //
+// A Picture's texture is drawn from the world's GlTextures, stretched over the picture's rect and tinted by its
+// colour; a run without that service, or a texture that cannot be read, shows the colour alone.
+//
 // The desktop loop's part: make the gui, then ImguiInput and the HouseAdBroker; install the input, the 3D
 // renderer and then the gui (so the 3D picture is in the framebuffer before end_frame draws over it); hand
 // every SDL event to ImguiInput::handle, step the world, swap the window.

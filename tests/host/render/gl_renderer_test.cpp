@@ -6,6 +6,7 @@
 #include "host/render/debug_shapes.hpp"
 #include "host/render/framebuffer.hpp"
 #include "host/render/gl_debug_shapes.hpp"
+#include "host/render/gl_textures.hpp"
 #include "host/render/model.hpp"
 #include "support/gl_window.hpp"
 #include "support/test_world.hpp"
@@ -81,6 +82,8 @@ protected:
         GlWindowTest::SetUp();
         if (IsSkipped()) return;
         world_ = std::make_unique<testing::TestWorld>(registry());
+        textures_ = std::make_unique<GlTextures>(world());
+        handles_.push_back(world().install<GlTextures>(*textures_));
         renderer_ = std::make_unique<GlRenderer>(world(), window().gl_api());
         ASSERT_TRUE(renderer_->ready()) << renderer_->error();
         renderer_->set_viewport({.width = kWidth, .height = kHeight});
@@ -90,13 +93,21 @@ protected:
         handles_.clear();
         debug_.reset();
         renderer_.reset();
+        textures_.reset();
         world_.reset();
         GlWindowTest::TearDown();
     }
 
     World& world() { return world_->world; }
+    const GlRenderer& renderer() const { return *renderer_; }
+    const GlTextures& textures() const { return *textures_; }
+    void withdraw_textures() { handles_.erase(handles_.begin()); }
     void load(const std::string& text) {
         const LoadResult r = world_->load_text(text);
+        ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;
+    }
+    void load_fixture(const std::string& file) {
+        const LoadResult r = world_->load_fixture(file);
         ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;
     }
     void with_debug_shapes() {
@@ -115,6 +126,11 @@ protected:
         return {picture_[i], picture_[i + 1], picture_[i + 2]};
     }
     Rgb centre() const { return at(kWidth / 2, kHeight / 2); }
+    // The column a point x m right of the eye line and z m ahead shows in, through the default 60 degree view.
+    static int column_of(float x, float z) {
+        const float aspect = static_cast<float>(kWidth) / kHeight;
+        return static_cast<int>(kWidth / 2.0f * (1.0f + x / z / (std::tan(glm::radians(30.0f)) * aspect)));
+    }
     // A line along the eye line falls on one of the two rows it lies between.
     bool line_at(int x, Rgb colour) const {
         return near(at(x, kHeight / 2 - 1), colour) || near(at(x, kHeight / 2), colour);
@@ -151,6 +167,7 @@ protected:
 
 private:
     std::unique_ptr<testing::TestWorld> world_;
+    std::unique_ptr<GlTextures> textures_;
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<GlDebugShapes> debug_;
     std::vector<ServiceHandle> handles_;
@@ -323,6 +340,14 @@ TEST_F(GlRendererTest, FacesAreSeenFromOutsideOnly) {
     frame();
     ASSERT_TRUE(uniform_colour());
     EXPECT_TRUE(near(*uniform_colour(), {0, 0, 255})) << *uniform_colour();
+
+    // A mesh's faces too, which are wound the other way round: from inside the marker's body (its arm is off
+    // to the side, out of view).
+    load(scene(std::string(kEye) + model("room", "[0, 0, 0]", R"("mesh": "mesh:marker", "color": [1, 1, 1, 1])"),
+               R"("sky": [0, 1, 0])"));
+    frame();
+    ASSERT_TRUE(uniform_colour());
+    EXPECT_TRUE(near(*uniform_colour(), {0, 255, 0})) << *uniform_colour();
 }
 
 TEST_F(GlRendererTest, EveryShapeDrawsAndScaleAndSizeBothGrowIt) {
@@ -402,6 +427,177 @@ TEST_F(GlRendererTest, DebugShapesShowOverTheSceneButNotThroughWhatIsNearer) {
     for (int x = 0; x < kWidth; ++x)
         if (near(at(x, kHeight / 2), {255, 255, 0})) ++yellow;
     EXPECT_GE(yellow, 2) << "the box's sides on the middle row";
+}
+
+// tests/fixtures/meshes/marker.gltf: a blue 1 m cube (the "body") at its centre and a black 0.6 m cube glowing
+// red (the "arm") 1.2 m to the model's right: modelled on glTF's -X, which is the right of a model facing +Z.
+// Stood 6 m ahead of the eye, the body's front is 5.5 m away and the arm's 5.7 m.
+constexpr float kMarkerAt = 6.0f;  // m ahead of the eye
+constexpr float kArmFront = 5.7f;  // m ahead of the eye, facing it
+constexpr float kArmOffset = 1.2f; // m from the body's centre
+constexpr const char* kFlatLight = R"("ambient": [1, 1, 1], "sun": { "intensity": 0 }, "sky": [0, 0, 0])";
+
+TEST_F(GlRendererTest, AMeshShowsItsOwnMaterialsUntilTheModelIsGivenAColour) {
+    struct Case {
+        const char* fields;
+        Rgb body, arm;
+    };
+    const Case cases[] = {
+        {.fields = "", .body = {0, 0, 255}, .arm = {255, 0, 0}},
+        // Given a colour, every part wears it and the model's own emission; the part's glow is gone.
+        {.fields = R"(, "color": [0, 1, 0, 1])", .body = {0, 255, 0}, .arm = {0, 255, 0}},
+        {.fields = R"(, "color": [1, 1, 1, 1], "emission": [0, 0, 1, 1])",
+         .body = {255, 255, 255},
+         .arm = {255, 255, 255}},
+        // Without one, the model's emission adds to each part's own.
+        {.fields = R"(, "emission": [0, 0.4, 0, 1])", .body = bytes(0, 0.4f, 1), .arm = bytes(1, 0.4f, 0)},
+        // A mesh is its own size: the shapes' size does not stretch it.
+        {.fields = R"(, "size": [6, 6, 6])", .body = {0, 0, 255}, .arm = {255, 0, 0}},
+    };
+    const int arm = column_of(kArmOffset, kArmFront);
+    const int left = column_of(-kArmOffset, kArmFront); // where nothing is
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        load(scene(std::string(kEye) + model("marker", "[0, 0, 6]", std::string(R"("mesh": "mesh:marker")") + c.fields),
+                   kFlatLight));
+        frame();
+        EXPECT_TRUE(near(centre(), c.body)) << centre();
+        EXPECT_TRUE(near(at(arm, kHeight / 2), c.arm)) << at(arm, kHeight / 2);
+        EXPECT_TRUE(near(at(left, kHeight / 2), {0, 0, 0})) << at(left, kHeight / 2);
+    }
+
+    // A colour set by game code counts as given; a copy of a model keeps whether its colour was.
+    load(scene(std::string(kEye) + model("own", "[0, 0, 6]", R"("mesh": "mesh:marker")") +
+                   model("given", "[0, 0, 20]", R"("mesh": "mesh:marker", "color": [1, 1, 0, 1])"),
+               kFlatLight));
+    world().find_path("own")->get_component<Model>()->set_color({1, 0, 1, 1});
+    frame();
+    EXPECT_TRUE(near(centre(), {255, 0, 255})) << centre();
+    SceneObject& own_copy = world().instantiate(*world().find_path("own"));
+    SceneObject& given_copy = world().instantiate(*world().find_path("given"));
+    world().find_path("own")->set_active(false);
+    own_copy.set_active(false);
+    given_copy.transform().set_local_position({0, 0, kMarkerAt});
+    frame();
+    EXPECT_TRUE(near(centre(), {255, 255, 0})) << centre() << ": the copy of the given colour";
+}
+
+TEST_F(GlRendererTest, AModelPointedAtAnotherMeshShowsItAndOneThatCannotBeReadStandsAsItsBox) {
+    load(scene(std::string(kEye) + model("it", "[0, 0, 6]", R"("shape": "sphere", "size": [0.5, 0.5, 0.5])"),
+               kFlatLight));
+    Model& it = *world().find_path("it")->get_component<Model>();
+    it.mesh.name = "marker";
+    frame();
+    EXPECT_TRUE(near(centre(), {0, 0, 255})) << centre();
+    EXPECT_TRUE(near(at(column_of(kArmOffset, kArmFront), kHeight / 2), {255, 0, 0}));
+    // Its size, not the sphere's, and in its own colour: white.
+    it.mesh.name = "no_such_mesh";
+    frame();
+    EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+    EXPECT_TRUE(near(at(column_of(0.4f, 5.75f), kHeight / 2), {0, 0, 0})) << "wider than its size";
+    EXPECT_TRUE(near(at(column_of(0.2f, 5.75f), kHeight / 2 - 5), {255, 255, 255})) << "a box, not a sphere";
+    EXPECT_EQ(renderer().mesh_uploads(), 1u);
+}
+
+TEST_F(GlRendererTest, AMeshTurnsWithItsObjectAndItsRightIsThePicturesRight) {
+    // Seen from behind (the eye looks along +z, as the model faces): the arm on the model's right shows on the
+    // picture's right; a quarter turn right brings it round between the eye and the body, a half turn to the
+    // left, and three quarters behind the body.
+    struct Case {
+        float yaw; // degrees
+        Rgb middle, left, right;
+    };
+    const Rgb blue{0, 0, 255}, red{255, 0, 0}, black{0, 0, 0};
+    const Case cases[] = {
+        {.yaw = 0, .middle = blue, .left = black, .right = red},
+        {.yaw = 90, .middle = red, .left = black, .right = black},
+        {.yaw = 180, .middle = blue, .left = red, .right = black},
+        {.yaw = 270, .middle = blue, .left = black, .right = black},
+    };
+    const int right = column_of(kArmOffset, kArmFront);
+    const int left = column_of(-kArmOffset, kArmFront);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        load(scene(std::string(kEye) + model("marker", "[0, 0, 6]", R"("mesh": "mesh:marker")",
+                                             R"(, "rotation": [0, )" + std::to_string(c.yaw) + ", 0]"),
+                   kFlatLight));
+        frame();
+        EXPECT_TRUE(near(centre(), c.middle)) << centre();
+        EXPECT_TRUE(near(at(left, kHeight / 2), c.left)) << at(left, kHeight / 2);
+        EXPECT_TRUE(near(at(right, kHeight / 2), c.right)) << at(right, kHeight / 2);
+    }
+}
+
+TEST_F(GlRendererTest, EachMeshAndSkyPictureIsSentToTheGpuOnceWhateverUsesIt) {
+    // Three models of one mesh, and the scene's sky picture.
+    load_fixture("scenes/mesh_models.json");
+    frame();
+    EXPECT_EQ(renderer().mesh_uploads(), 1u);
+    EXPECT_EQ(textures().uploads(), 1u);
+    EXPECT_TRUE(near(centre(), {255, 255, 0})) << centre() << ": the middle model, in its given colour";
+    // The structure moves (the lists are built again), frames pass, the same scene starts again.
+    world().find_path("left")->set_active(false);
+    frame();
+    world().find_path("left")->set_active(true);
+    frame();
+    load_fixture("scenes/mesh_models.json");
+    frame();
+    frame();
+    EXPECT_EQ(renderer().mesh_uploads(), 1u);
+    EXPECT_EQ(textures().uploads(), 1u);
+}
+
+TEST_F(GlRendererTest, ASkyPictureFillsTheBackgroundAllRoundTheCamera) {
+    // tests/fixtures/textures/four_colours.png: red, green over blue, yellow. Ahead (+z) is the picture's
+    // middle column, above the horizon its top row; behind, its left and right edges meet.
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0};
+    auto nearest = [&](Rgb p) {
+        const Rgb choices[] = {red, green, blue, yellow};
+        Rgb best = choices[0];
+        auto distance = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+        for (const Rgb c : choices)
+            if (distance(p, c) < distance(p, best)) best = c;
+        return best;
+    };
+    struct Case {
+        float yaw; // degrees
+        Rgb top_left, top_right, bottom_left, bottom_right;
+    };
+    const Case cases[] = {
+        {.yaw = 0, .top_left = red, .top_right = green, .bottom_left = blue, .bottom_right = yellow},
+        {.yaw = 180, .top_left = green, .top_right = red, .bottom_left = yellow, .bottom_right = blue},
+    };
+    const SceneLook plain;
+    const Rgb clear = bytes(plain.sky.r, plain.sky.g, plain.sky.b);
+    constexpr int kInset = 8; // px from the picture's corners
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yaw);
+        load(scene(R"({ "id": "eye", "rotation": [0, )" + std::to_string(c.yaw) +
+                       R"(, 0], "components": [ { "type": "Camera", "main": true } ] })",
+                   R"("sky": "texture:four_colours")"));
+        frame();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_FALSE(near(at(x, y), clear)) << x << ", " << y << " shows the clear colour";
+        EXPECT_TRUE(near(nearest(at(kInset, kInset)), c.top_left)) << at(kInset, kInset);
+        EXPECT_TRUE(near(nearest(at(kWidth - kInset, kInset)), c.top_right)) << at(kWidth - kInset, kInset);
+        EXPECT_TRUE(near(nearest(at(kInset, kHeight - kInset)), c.bottom_left)) << at(kInset, kHeight - kInset);
+        EXPECT_TRUE(near(nearest(at(kWidth - kInset, kHeight - kInset)), c.bottom_right))
+            << at(kWidth - kInset, kHeight - kInset);
+    }
+
+    // Models stand in front of it.
+    load(scene(std::string(kEye) + model("box", "[0, 0, 5]", R"("emission": [1, 1, 1, 1], "color": [0, 0, 0, 1])"),
+               R"("sky": "texture:four_colours")"));
+    frame();
+    EXPECT_TRUE(near(centre(), {255, 255, 255})) << centre();
+
+    // A run without textures leaves the clear colour.
+    withdraw_textures();
+    load(scene(std::string(kEye), R"("sky": "texture:four_colours")"));
+    frame();
+    ASSERT_TRUE(uniform_colour());
+    EXPECT_TRUE(near(*uniform_colour(), clear)) << *uniform_colour();
 }
 
 } // namespace

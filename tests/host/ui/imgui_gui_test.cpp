@@ -1,9 +1,11 @@
 #include "host/core/format.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/input/imgui_input.hpp"
+#include "host/render/gl_textures.hpp"
 #include "host/render/imgui_renderer.hpp"
 #include "host/ui/imgui_gui.hpp"
 #include "host/ui/label.hpp"
+#include "host/ui/picture.hpp"
 #include "host/ui/push_button.hpp"
 #include "host/ui/slider.hpp"
 
@@ -156,6 +158,13 @@ protected:
         double sum = 0;
         for (std::size_t i = 0; i < px.size(); i += 4) sum += (px[i] + px[i + 1] + px[i + 2]) / 3.0;
         return sum / static_cast<double>(w * h);
+    }
+
+    // The colour at a point, from the top left.
+    std::array<int, 3> pixel(int x, int y) const {
+        std::array<unsigned char, 4> px{};
+        glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return {px[0], px[1], px[2]};
     }
 
     const std::vector<std::string>& log() const { return ui_->t.log(); }
@@ -316,6 +325,59 @@ TEST_F(ImguiGuiTest, RendererBuffersGrowForABusyFrameAndAreKept) {
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(ui().gui.renderer().vertex_capacity(), grown);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ImguiGuiTest, APictureShowsItsTextureTintedByItsColourAndEachTextureIsSentOnce) {
+    GlTextures textures(world());
+    const ServiceHandle installed = world().install<GlTextures>(textures);
+    // Two childless pictures of one texture cover the screen, the second over the first.
+    load(R"({ "objects": [ { "id": "canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "id": "back", "components": [ { "type": "Picture", "texture": "texture:four_colours" } ] },
+        { "id": "front", "components": [ { "type": "Picture", "texture": "texture:four_colours" } ] } ] } ] })");
+    frame();
+    EXPECT_EQ(textures.uploads(), 1u);
+
+    // tests/fixtures/textures/four_colours.png, 2x2, stretched over the screen: each pixel's own colour at its
+    // centre, a quarter of the way in from its edges.
+    struct Case {
+        Color tint;
+        std::array<int, 3> top_left, top_right, bottom_left, bottom_right;
+    };
+    const Case cases[] = {
+        {.tint = {1, 1, 1, 1},
+         .top_left = {255, 0, 0},
+         .top_right = {0, 255, 0},
+         .bottom_left = {0, 0, 255},
+         .bottom_right = {255, 255, 0}},
+        {.tint = {0.5f, 1, 1, 1},
+         .top_left = {128, 0, 0},
+         .top_right = {0, 255, 0},
+         .bottom_left = {0, 0, 255},
+         .bottom_right = {128, 255, 0}},
+    };
+    constexpr int kTolerance = 3; // of 255: filtering between the pixels' centres
+    auto expect_near = [&](int x, int y, std::array<int, 3> expected) {
+        const std::array<int, 3> got = pixel(x, y);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], expected[i], kTolerance) << "at " << x << ", " << y << " part " << i;
+    };
+    Picture& front = *world().find_path("canvas/front")->get_component<Picture>();
+    for (const Case& c : cases) {
+        front.set_color(c.tint);
+        frame();
+        expect_near(kWidth / 4, kHeight / 4, c.top_left);
+        expect_near(3 * kWidth / 4, kHeight / 4, c.top_right);
+        expect_near(kWidth / 4, 3 * kHeight / 4, c.bottom_left);
+        expect_near(3 * kWidth / 4, 3 * kHeight / 4, c.bottom_right);
+    }
+    EXPECT_EQ(textures.uploads(), 1u);
+
+    // A texture that cannot be read leaves the picture its colour.
+    front.texture.name = "no_such_picture";
+    front.set_color({0.5f, 0.5f, 0.5f, 1});
+    frame();
+    expect_near(kWidth / 4, kHeight / 4, {128, 128, 128});
+    expect_near(3 * kWidth / 4, 3 * kHeight / 4, {128, 128, 128});
 }
 
 } // namespace
