@@ -1,6 +1,5 @@
 #include "host/render/gl_textures.hpp"
 
-#include "gl_driver_hold.hpp"
 #include "host/core/reflection.hpp"
 #include "host/mesh/mesh_library.hpp"
 #include "support/gl_window.hpp"
@@ -17,13 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class GlTexturesTest : public testing::GlWindowTest {
-protected:
-    void SetUp() override {
-        testing::hold_gl_driver_for_the_process();
-        GlWindowTest::SetUp();
-    }
-};
+using GlTexturesTest = testing::GlWindowTest;
 
 // The texture's pixels as GL holds them, read back through a framebuffer: row 0 is the texture's t = 0.
 std::array<std::uint8_t, 16> read_two_by_two(GLuint texture) {
