@@ -171,14 +171,13 @@ std::string generated_scene(int models) {
     return text + "\n] }";
 }
 
-void BM_RenderGenerated(benchmark::State& state) {
-    const int models = static_cast<int>(state.range(0));
-    RenderWorld w(Content(std::filesystem::temp_directory_path(), {"level0"}));
-    SceneLoader loader(w.world);
-    LoadResult r = loader.load_text(generated_scene(models), "generated.json", "generated", -1);
+// Starts a generated scene of `models` models in w, one frame in, then times its frames; false (and the
+// benchmark skipped) when the scene does not load.
+bool time_generated(benchmark::State& state, RenderWorld& w, const std::string& scene_text, int models) {
+    LoadResult r = SceneLoader(w.world).load_text(scene_text, "generated.json", "generated", -1);
     if (!r.scene) {
         state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
-        return;
+        return false;
     }
     w.world.start_scene(std::move(r.scene));
     w.world.step(kFrameStep);
@@ -186,6 +185,13 @@ void BM_RenderGenerated(benchmark::State& state) {
     state.counters["models"] = models;
     state.counters["per_model"] = benchmark::Counter(
         static_cast<double>(models), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    return true;
+}
+
+void BM_RenderGenerated(benchmark::State& state) {
+    const int models = static_cast<int>(state.range(0));
+    RenderWorld w(Content(std::filesystem::temp_directory_path(), {"level0"}));
+    time_generated(state, w, generated_scene(models), models);
 }
 BENCHMARK(BM_RenderGenerated)->ArgName("models")->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -218,19 +224,8 @@ void BM_RenderMeshes(benchmark::State& state) {
         return;
     }
     RenderWorld w(*content);
-    SceneLoader loader(w.world);
-    LoadResult r = loader.load_text(generated_mesh_scene(models), "meshes.json", "meshes", -1);
-    if (!r.scene) {
-        state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
-        return;
-    }
-    w.world.start_scene(std::move(r.scene));
-    w.world.step(kFrameStep);
-    time_frames(state, *w.renderer);
-    state.counters["models"] = models;
-    state.counters["mesh_uploads"] = static_cast<double>(w.renderer->mesh_uploads());
-    state.counters["per_model"] = benchmark::Counter(
-        static_cast<double>(models), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (time_generated(state, w, generated_mesh_scene(models), models))
+        state.counters["mesh_uploads"] = static_cast<double>(w.renderer->mesh_uploads());
 }
 BENCHMARK(BM_RenderMeshes)->ArgName("models")->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
