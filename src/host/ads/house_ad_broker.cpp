@@ -61,23 +61,11 @@ HouseAdBroker::Buttons HouseAdBroker::buttons(float screen_width, float screen_h
 }
 
 HouseAdBroker::HouseAdBroker(World& world, ImguiGui& gui, Clock clock, double cap_seconds)
-    : world_(&world), gui_(&gui), clock_(std::move(clock)), cap_(cap_seconds) {
-    if (!clock_) clock_ = [w = world_] { return w->clock().real_time(); };
+    : CappedAdBroker(world, std::move(clock), cap_seconds), gui_(&gui) {
     overlay_ = gui_->add_overlay([this] { draw_panel(); });
 }
 
 HouseAdBroker::~HouseAdBroker() { gui_->remove_overlay(overlay_); }
-
-void HouseAdBroker::show_interstitial() {
-    // A level started on its own asks before any menu set the broker up: the set-up is done here, quietly.
-    if (!initialized_) initialize();
-    const double now = clock_();
-    if (last_shown_ && now - *last_shown_ < cap_) return;
-    last_shown_ = now;
-    ++shown_;
-    showing_ = true;
-    world_->trace().event("ad", "interstitial");
-}
 
 void HouseAdBroker::draw_panel() {
     if (!showing_) return;
@@ -102,7 +90,7 @@ void HouseAdBroker::draw_panel() {
     const float text_scale = kButtonTextPx * s / kAtlasPx;
     bool close = false;
     if (button_at("More games", b.link, text_scale)) {
-        if (Platform* platform = world_->service<Platform>()) platform->open_address(kLinkKey);
+        if (Platform* platform = world().service<Platform>()) platform->open_address(kLinkKey);
         close = true;
     }
     if (button_at("Close", b.close, text_scale)) close = true;

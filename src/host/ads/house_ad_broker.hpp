@@ -1,10 +1,7 @@
 #pragma once
 
-#include "host/ads/ad_broker.hpp"
+#include "host/ads/capped_ad_broker.hpp"
 #include "host/ui/text_style.hpp"
-
-#include <functional>
-#include <optional>
 
 namespace fieldops {
 
@@ -17,11 +14,8 @@ class World;
 // broker, it shows at most one per cap interval of real time and drops requests made sooner.
 //
 // It draws as one of ImguiGui's overlays, inside the gui's own frame, so it adds no frame of its own.
-class HouseAdBroker final : public AdBroker {
+class HouseAdBroker final : public CappedAdBroker {
 public:
-    using Clock = std::function<double()>; // real seconds, from any fixed origin
-
-    static constexpr double kDefaultCap = 90.0;          // s between two interstitials
     static constexpr const char* kLinkKey = "moreGames"; // the link MoreGames opens too
 
     // Where the panel's two buttons are on a screen of this size (px).
@@ -37,25 +31,15 @@ public:
     HouseAdBroker& operator=(const HouseAdBroker&) = delete;
     ~HouseAdBroker() override;
 
-    void initialize() override { initialized_ = true; }
-    void show_interstitial() override;
-
-    bool initialized() const { return initialized_; }
     bool showing() const { return showing_; }
-    int shown() const { return shown_; }
 
 private:
+    void present() override { showing_ = true; }
     void draw_panel();
 
-    World* world_;
     ImguiGui* gui_;
-    Clock clock_;
-    double cap_;
     int overlay_ = 0;
-    bool initialized_ = false;
     bool showing_ = false;
-    int shown_ = 0;
-    std::optional<double> last_shown_;
 };
 
 } // namespace fieldops

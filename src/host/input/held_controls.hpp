@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ public:
 
     bool key_held(Key key) const { return held_.test(index(key)); }
     bool key_down(Key key) const { return held_.test(index(key)) && !was_held_.test(index(key)); }
+    // 0 primary, 1 secondary, 2 middle; false for a button the keys do not name.
+    bool mouse_held(int button) const {
+        const std::optional<Key> k = mouse_key(button);
+        return k && key_held(*k);
+    }
+    bool mouse_down(int button) const {
+        const std::optional<Key> k = mouse_key(button);
+        return k && key_down(*k);
+    }
     bool button_held(std::string_view name) const { return held(name, held_, named_held_); }
     bool button_down(std::string_view name) const {
         return held(name, held_, named_held_) && !held(name, was_held_, named_was_held_);

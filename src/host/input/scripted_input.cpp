@@ -87,14 +87,4 @@ void ScriptedInput::apply(const InputEvent& e) {
     }
 }
 
-bool ScriptedInput::mouse_held(int button) const {
-    const std::optional<Key> k = mouse_key(button);
-    return k && key_held(*k);
-}
-
-bool ScriptedInput::mouse_down(int button) const {
-    const std::optional<Key> k = mouse_key(button);
-    return k && key_down(*k);
-}
-
 } // namespace fieldops

@@ -194,16 +194,6 @@ void SdlInput::begin_frame() {
     motion_x_ = motion_y_ = wheel_ = 0.0f;
 }
 
-bool SdlInput::mouse_held(int button) const {
-    const std::optional<Key> k = mouse_key(button);
-    return k && key_held(*k);
-}
-
-bool SdlInput::mouse_down(int button) const {
-    const std::optional<Key> k = mouse_key(button);
-    return k && key_down(*k);
-}
-
 void SdlInput::set_cursor_locked(bool locked) {
     cursor_locked_ = locked;
     cursor_set_ = true;

@@ -64,8 +64,8 @@ public:
     float axis(std::string_view name) const override { return controls_.axis(name); }
     bool key_held(Key key) const override { return controls_.key_held(key); }
     bool key_down(Key key) const override { return controls_.key_down(key); }
-    bool mouse_held(int button) const override;
-    bool mouse_down(int button) const override;
+    bool mouse_held(int button) const override { return controls_.mouse_held(button); }
+    bool mouse_down(int button) const override { return controls_.mouse_down(button); }
 
     bool cursor_locked() const override { return cursor_locked_; }
     void set_cursor_locked(bool locked) override;
