@@ -32,10 +32,12 @@ const char* asset_folder(AssetKind kind) {
 }
 
 JsonAt JsonAt::child(std::string_view key) const {
-    return JsonAt{value.at(std::string(key)), pointer + "/" + JsonSource::escape_pointer_token(key)};
+    return JsonAt{value.at(key), source, source == nullptr ? node : source->member_node(node, key)};
 }
 
-JsonAt JsonAt::child(std::size_t index) const { return JsonAt{value.at(index), pointer + "/" + std::to_string(index)}; }
+JsonAt JsonAt::child(std::size_t index) const {
+    return JsonAt{value.at(index), source, source == nullptr ? node : source->element_node(node, index)};
+}
 
 std::string describe_json(const Json& value) {
     switch (value.type()) {

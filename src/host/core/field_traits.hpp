@@ -52,13 +52,19 @@ using MeshRef = AssetRef<AssetKind::Mesh>;
 const char* asset_prefix(AssetKind kind); // "sound"
 const char* asset_folder(AssetKind kind); // "sounds"
 
-// A JSON value and where it sits in its document (a JSON pointer), so a problem can name its line and column.
+class JsonSource;
+
+// A JSON value and where it sits in its document (its node there), so a problem can name its line and column.
+// A value the loader made itself stands where the value it came from stood.
 struct JsonAt {
     const Json& value;
-    std::string pointer;
+    const JsonSource* source = nullptr; // null: a value of no document
+    std::uint32_t node = 0;             // in source
 
     JsonAt child(std::string_view key) const;
     JsonAt child(std::size_t index) const;
+    // The same place, holding another value.
+    JsonAt holding(const Json& other) const { return JsonAt{other, source, node}; }
 };
 
 // The numbers a field accepts, each component of a vector alike.

@@ -176,7 +176,18 @@ private:
         src_.members_.resize(next);
         for (std::size_t i = 1; i < nodes.size(); ++i)
             src_.members_[nodes[nodes[i].parent].first_member++] = static_cast<std::uint32_t>(i);
-        for (JsonSource::Node& n : nodes) n.first_member -= n.member_count;
+        for (JsonSource::Node& n : nodes) {
+            n.first_member -= n.member_count;
+            if (n.is_list || n.member_count < 2) continue;
+            const auto first = src_.members_.begin() + n.first_member;
+            // Nodes are numbered in file order, so the number keeps repeats in file order (and needs no buffer,
+            // which a stable sort would take for every object).
+            std::sort(first, first + n.member_count, [&](std::uint32_t a, std::uint32_t b) {
+                const std::string_view ka = src_.key_of(nodes[a]);
+                const std::string_view kb = src_.key_of(nodes[b]);
+                return ka < kb || (ka == kb && a < b);
+            });
+        }
     }
 
     bool value(Json v) {
@@ -354,15 +365,46 @@ const JsonSource::Node* JsonSource::find(std::string_view pointer) const {
             if (ec == std::errc() && end == token.data() + token.size() && !token.empty() && index < node->member_count)
                 next = &member(*node, index);
         } else {
-            // A repeated key: the later one is the value kept.
-            for (std::uint32_t i = node->member_count; i-- > 0 && next == nullptr;)
-                if (key_of(member(*node, i)) == token) next = &member(*node, i);
+            next = member_with_key(*node, token);
         }
         if (next == nullptr) break;
         node = next;
     }
     return node;
 }
+
+const JsonSource::Node* JsonSource::member_with_key(const Node& node, std::string_view key) const {
+    const auto first = members_.begin() + node.first_member;
+    const auto last = first + node.member_count;
+    // Past every member with the key: the one before it, if it has the key, is the later of a repeat.
+    const auto after =
+        std::upper_bound(first, last, key, [&](std::string_view k, std::uint32_t m) { return k < key_of(nodes_[m]); });
+    if (after == first || key_of(nodes_[*(after - 1)]) != key) return nullptr;
+    return &nodes_[*(after - 1)];
+}
+
+std::uint32_t JsonSource::member_node(std::uint32_t node, std::string_view key) const {
+    if (node >= nodes_.size() || nodes_[node].is_list) return node;
+    const Node* m = member_with_key(nodes_[node], key);
+    return m == nullptr ? node : static_cast<std::uint32_t>(m - nodes_.data());
+}
+
+std::uint32_t JsonSource::element_node(std::uint32_t node, std::size_t index) const {
+    if (node >= nodes_.size() || !nodes_[node].is_list || index >= nodes_[node].member_count) return node;
+    return members_[nodes_[node].first_member + index];
+}
+
+JsonSource::Position JsonSource::value_position(std::uint32_t node) const {
+    return node < nodes_.size() ? position_of(nodes_[node].value_offset) : Position{};
+}
+
+JsonSource::Position JsonSource::key_position(std::uint32_t node) const {
+    return node < nodes_.size() ? position_of(nodes_[node].key_offset) : Position{};
+}
+
+std::string JsonSource::where(std::uint32_t node) const { return position_text(file_, value_position(node)); }
+
+std::string JsonSource::where_key(std::uint32_t node) const { return position_text(file_, key_position(node)); }
 
 JsonSource::Position JsonSource::value_position(const std::string& pointer) const {
     const Node* node = find(pointer);

@@ -63,6 +63,16 @@ public:
     Position key_position(const std::string& pointer) const;
     std::string where(const std::string& pointer) const;
     std::string where_key(const std::string& pointer) const;
+
+    // The same by node (the root is node 0), as a JsonAt holds it: no pointer to spell out and walk.
+    Position value_position(std::uint32_t node) const;
+    Position key_position(std::uint32_t node) const;
+    std::string where(std::uint32_t node) const;
+    std::string where_key(std::uint32_t node) const;
+    // The member of an object node with that key (the later of a repeated key), or the element of a list node;
+    // node itself when it has none.
+    std::uint32_t member_node(std::uint32_t node, std::string_view key) const;
+    std::uint32_t element_node(std::uint32_t node, std::size_t index) const;
     // With Duplicates::List, keys that appeared twice in one object (the later value wins in root()): pointer of
     // the repeat.
     const std::vector<std::string>& duplicate_keys() const { return duplicates_; }
@@ -82,7 +92,8 @@ private:
     // Where one value (and its key) started. Nodes sit in one flat list in file order (a container before what
     // it holds) and name their members by a range of members_: a few plain numbers a value, so a large scene
     // costs its text over again and not a heap block for every value. A tree rather than a map of pointers,
-    // which would cost the depth over again for every value.
+    // which would cost the depth over again for every value. A list's members are in file order, an object's
+    // by key (repeats in file order), so that a key is found by halving however many the object has.
     struct Node {
         std::uint32_t value_offset = 0;
         std::uint32_t key_offset = 0; // the value's own offset for list elements and the root
@@ -101,6 +112,8 @@ private:
     Position position_of(std::size_t offset) const;
     // The node at pointer, or its nearest ancestor when the pointer leads nowhere.
     const Node* find(std::string_view pointer) const;
+    // The member of an object node with that key, the later of a repeat; null when there is none.
+    const Node* member_with_key(const Node& node, std::string_view key) const;
 
     std::string file_;
     std::string text_;

@@ -1,6 +1,7 @@
 #include "host/core/scene_loader.hpp"
 
 #include "host/core/format.hpp"
+#include "host/core/id_table.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/world.hpp"
 
@@ -28,8 +29,19 @@ const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "l
 // The ids one document (the scene, or one prefab instance or template) resolves its references in.
 struct Scope {
     const JsonSource* source = nullptr;
-    std::unordered_map<std::string, SceneObject*> ids;
+    IdTable ids;
 };
+
+// The text of v's "id" or "name" that equals id, as the document holds it (it outlives the loader's tables), or a
+// literal for the stand-in id.
+std::string_view document_text(const Json& v, const std::string& id) {
+    for (const char* key : {"id", "name"}) {
+        const auto it = v.find(key);
+        if (it != v.end() && it->is_string() && it->get_ref<const std::string&>() == id)
+            return it->get_ref<const std::string&>();
+    }
+    return "?";
+}
 
 // How one object entry is built.
 struct EntryKind {
@@ -50,7 +62,17 @@ struct FieldWork {
     Component* component;
     JsonAt entry;
     Scope* scope;
-    std::string object_id;
+    std::string_view object_id; // as the document holds it
+};
+
+// Whom a problem is about, as `object "crate" Collider.size`: every object and field sets it and a problem alone
+// reads it, so it is kept in parts and written out only then.
+struct Subject {
+    bool of_object = false;
+    std::string_view object_id; // as the document holds it
+    std::string rest;           // what follows the object, or the whole of it ("settings sun")
+
+    std::string text() const { return of_object ? "object " + quoted_text(object_id) + rest : rest; }
 };
 
 } // namespace
@@ -61,7 +83,7 @@ public:
         : world_(world), scene_(scene), problems_(problems) {}
 
     // -- LoadContext
-    void problem(const JsonAt& at, const std::string& message) override { report(at.pointer, message, false); }
+    void problem(const JsonAt& at, const std::string& message) override { report(at, message, false); }
 
     SceneObject* object(const JsonAt& at) override {
         if (!at.value.is_string()) {
@@ -130,22 +152,35 @@ public:
 
     // -- building
 
+    void report(const JsonAt& where, const std::string& message, bool at_key) {
+        const JsonSource& src = where.source != nullptr ? *where.source : *scope_->source;
+        const std::uint32_t node = where.source != nullptr ? where.node : 0;
+        add_problem(src, at_key ? src.key_position(node) : src.value_position(node), message);
+    }
+    // A place known only by its pointer (a repeated key the parser listed).
     void report(const std::string& pointer, const std::string& message, bool at_key) {
         const JsonSource& src = *scope_->source;
-        const JsonSource::Position at = at_key ? src.key_position(pointer) : src.value_position(pointer);
-        std::string text = at_key ? src.where_key(pointer) : src.where(pointer);
-        text += ": ";
-        if (!subject_.empty()) text += subject_ + ": ";
+        add_problem(src, at_key ? src.key_position(pointer) : src.value_position(pointer), message);
+    }
+    void add_problem(const JsonSource& src, JsonSource::Position at, const std::string& message) {
+        std::string text = src.file() + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
+        if (const std::string subject = subject_.text(); !subject.empty()) text += subject + ": ";
         text += message;
         problems_.push_back({std::move(text), src.file(), at.line, at.column});
     }
 
     void set_scope(Scope* scope) { scope_ = scope; }
     bool too_deep() const { return too_deep_; }
-    // Written into one buffer, piece by piece: every object and field sets it, and it is read only for a problem.
     template <class... Parts> void set_subject(const Parts&... parts) {
-        subject_.clear();
-        (subject_.append(std::string_view(parts)), ...);
+        subject_.of_object = false;
+        subject_.rest.clear();
+        (subject_.rest.append(std::string_view(parts)), ...);
+    }
+    // About the object with that id (the document's own text), and what follows.
+    template <class... Parts> void set_object_subject(std::string_view object_id, const Parts&... parts) {
+        set_subject(parts...);
+        subject_.of_object = true;
+        subject_.object_id = object_id;
     }
 
     // Builds the object tree of one entry (and its prefab) under parent; fields are queued, not read.
@@ -171,15 +206,15 @@ public:
         } else if (id.find('/') != std::string::npos) {
             problem(entry.child(v.contains("id") ? "id" : "name"), "an id cannot hold '/': " + describe_json(id));
         }
-        set_subject("object ", quoted_text(id));
+        const std::string_view written_id = document_text(v, id);
+        set_object_subject(written_id);
         for (const auto& [key, value] : v.items()) {
             if (!kObjectKeys.contains(key)) {
-                report(entry.child(key).pointer, "unknown key " + quoted_text(key) + " on an object", true);
+                report(entry.child(key), "unknown key " + quoted_text(key) + " on an object", true);
             } else if (key == "parent" && !top_level) {
-                report(entry.child(key).pointer, "\"parent\" is only for top-level objects; nest it under children",
-                       true);
+                report(entry.child(key), "\"parent\" is only for top-level objects; nest it under children", true);
             } else if (key == "prefab" && in_prefab) {
-                report(entry.child(key).pointer, "a prefab cannot use another prefab", true);
+                report(entry.child(key), "a prefab cannot use another prefab", true);
             }
         }
 
@@ -193,9 +228,9 @@ public:
             scopes_.push_back(std::make_unique<Scope>());
             prefab_scope = scopes_.back().get();
             prefab_scope->source = prefab;
-            object = build_entry(JsonAt{prefab->root(), ""}, parent, *prefab_scope, kind.prefab_root());
+            object = build_entry(JsonAt{prefab->root(), prefab}, parent, *prefab_scope, kind.prefab_root());
             set_scope(&scope);
-            set_subject("object ", quoted_text(id));
+            set_object_subject(written_id);
             if (object == nullptr) return nullptr;
             if (v.contains("name") || v.contains("id")) object->set_name(name);
         } else {
@@ -204,10 +239,10 @@ public:
         }
         if (!v.contains("id") && !v.contains("name")) {
             // reported above; nothing can refer to it
-        } else if (!scope.ids.try_emplace(id, object).second) {
-            report(entry.child(v.contains("id") ? "id" : "name").pointer, "duplicate id " + quoted_text(id), false);
+        } else if (!scope.ids.try_emplace(written_id, object)) {
+            report(entry.child(v.contains("id") ? "id" : "name"), "duplicate id " + quoted_text(id), false);
         }
-        if (top_level && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, id});
+        if (top_level && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, written_id});
 
         apply_object_values(*object, entry);
         if (v.contains("components")) {
@@ -219,7 +254,7 @@ public:
                 if (prefab != nullptr)
                     for (const auto& c : object->components_) from_prefab.push_back(c.get());
                 for (std::size_t i = 0; i < list.value.size(); ++i)
-                    add_component(*object, list.child(i), scope, id, from_prefab);
+                    add_component(*object, list.child(i), scope, written_id, from_prefab);
             }
         }
         if (v.contains("children")) {
@@ -243,7 +278,7 @@ public:
     void resolve_parents() {
         for (const Parenting& p : parents_) {
             set_scope(p.scope);
-            set_subject("object ", quoted_text(p.id), " parent");
+            set_object_subject(p.id, " parent");
             // "an id": written plain or as a reference "@id"
             const bool plain = p.at.value.is_string() && !p.at.value.get_ref<const std::string&>().starts_with('@');
             SceneObject* parent = plain ? lookup(p.at, p.at.value.get<std::string>()) : object(p.at);
@@ -273,12 +308,12 @@ public:
             reading_ = &desc;
             for (const auto& [key, value] : w.entry.value.items()) {
                 if (key == "type") continue;
-                set_subject("object ", quoted_text(w.object_id), " ", desc.name(), ".", key);
+                set_object_subject(w.object_id, " ", desc.name(), ".", key);
                 const FieldInfo* field = desc.field(key);
                 if (field == nullptr) {
-                    set_subject("object ", quoted_text(w.object_id));
-                    report(w.entry.child(key).pointer,
-                           desc.name() + " has no field " + quoted_text(key) + field_list(desc), true);
+                    set_object_subject(w.object_id);
+                    report(w.entry.child(key), desc.name() + " has no field " + quoted_text(key) + field_list(desc),
+                           true);
                     continue;
                 }
                 field->read(*w.component, w.entry.child(key), *this);
@@ -308,7 +343,7 @@ public:
             } else if (key == "fog") {
                 check_fog(at);
             } else {
-                report(at.pointer, "unknown setting \"" + key + "\" (expected gravity, sky, ambient, sun, fog)", true);
+                report(at, "unknown setting \"" + key + "\" (expected gravity, sky, ambient, sun, fog)", true);
             }
             set_subject("settings");
         }
@@ -344,7 +379,7 @@ public:
         }
         for (const auto& [key, value] : at.value.items())
             if (!check(key, at.child(key)))
-                report(at.child(key).pointer, "unknown key \"" + key + "\" (expected " + expected + ")", true);
+                report(at.child(key), "unknown key \"" + key + "\" (expected " + expected + ")", true);
         return true;
     }
 
@@ -399,7 +434,7 @@ private:
         SceneObject* object;
         JsonAt at;
         Scope* scope;
-        std::string id;
+        std::string_view id; // as the document holds it
     };
 
     static std::string field_list(const ClassDesc& desc) {
@@ -420,12 +455,12 @@ private:
 
     void apply_object_values(SceneObject& o, const JsonAt& entry) {
         const Json& v = entry.value;
-        const std::size_t base = subject_.size();
+        const std::size_t base = subject_.rest.size();
         // A problem names its key too: object "crate" position: ...
         auto has = [&](const char* key) {
-            subject_.resize(base);
+            subject_.rest.resize(base);
             if (!v.contains(key)) return false;
-            subject_.append(" ").append(key);
+            subject_.rest.append(" ").append(key);
             return true;
         };
         if (has("tag")) {
@@ -461,13 +496,13 @@ private:
             FieldTraits<Vec3>::read(s, entry.child("scale"), *this);
             o.transform().set_local_scale(s);
         }
-        subject_.resize(base);
+        subject_.rest.resize(base);
         check_placement(entry);
     }
 
     // A position or scale that float transforms cannot hold, or a zero scale that collapses the object.
     void check_placement(const JsonAt& entry) {
-        const std::size_t base = subject_.size();
+        const std::size_t base = subject_.rest.size();
         const Json& v = entry.value;
         // A number no float holds has had its problem from the reader already.
         const auto readable = [](const Json& n) {
@@ -475,8 +510,8 @@ private:
         };
         // Only a problem needs the pointer of the element.
         if (const auto p = v.find("position"); p != v.end() && p->is_array()) {
-            subject_.resize(base);
-            subject_.append(" position");
+            subject_.rest.resize(base);
+            subject_.rest.append(" position");
             for (std::size_t i = 0; i < p->size(); ++i)
                 if (readable((*p)[i]) && std::fabs((*p)[i].get<double>()) > kMaxCoordinate)
                     problem(entry.child("position").child(i),
@@ -485,8 +520,8 @@ private:
                                 describe_json((*p)[i]));
         }
         if (const auto s = v.find("scale"); s != v.end() && s->is_array()) {
-            subject_.resize(base);
-            subject_.append(" scale");
+            subject_.rest.resize(base);
+            subject_.rest.append(" scale");
             for (std::size_t i = 0; i < s->size(); ++i) {
                 if (!readable((*s)[i])) continue;
                 const double f = std::fabs((*s)[i].get<double>());
@@ -499,10 +534,10 @@ private:
                                                                ", got " + describe_json((*s)[i]));
             }
         }
-        subject_.resize(base);
+        subject_.rest.resize(base);
     }
 
-    void add_component(SceneObject& o, const JsonAt& entry, Scope& scope, const std::string& id,
+    void add_component(SceneObject& o, const JsonAt& entry, Scope& scope, std::string_view id,
                        std::vector<Component*>& from_prefab) {
         if (!entry.value.is_object() || !entry.value.contains("type") || !entry.value["type"].is_string()) {
             problem(entry, "expected a component { \"type\": \"Name\", ... }, got " + describe_json(entry.value));
@@ -561,18 +596,18 @@ private:
         if (SceneObject* built = scene_.prefab_template(name); built != nullptr && !templates_.contains(name))
             return built; // built by an earlier load into this scene
         if (auto it = templates_.find(name); it != templates_.end()) {
-            if (it->second == nullptr) load_prefab(JsonAt{Json(name), at.pointer}); // reports a missing file here too
+            if (it->second == nullptr) load_prefab(at.holding(Json(name))); // reports a missing file here too
             return it->second;
         }
-        const JsonSource* prefab = load_prefab(JsonAt{Json(name), at.pointer});
+        const JsonSource* prefab = load_prefab(at.holding(Json(name)));
         templates_[name] = nullptr;
         if (prefab == nullptr) return nullptr;
         Scope* saved_scope = scope_;
-        const std::string saved_subject = subject_;
+        const Subject saved_subject = subject_;
         scopes_.push_back(std::make_unique<Scope>());
         Scope* scope = scopes_.back().get();
         scope->source = prefab;
-        SceneObject* t = build_entry(JsonAt{prefab->root(), ""}, nullptr, *scope,
+        SceneObject* t = build_entry(JsonAt{prefab->root(), prefab}, nullptr, *scope,
                                      {.makes = EntryKind::Makes::Template,
                                       .place = EntryKind::Place::Nested,
                                       .source = EntryKind::Source::Prefab});
@@ -616,19 +651,16 @@ private:
     }
 
     SceneObject* lookup(const JsonAt& at, const std::string& id) {
-        const auto it = scope_->ids.find(id);
-        if (it == scope_->ids.end()) {
-            problem(at, "no object with id " + quoted_text(id) + " in this file");
-            return nullptr;
-        }
-        return it->second;
+        SceneObject* found = scope_->ids.find(id);
+        if (found == nullptr) problem(at, "no object with id " + quoted_text(id) + " in this file");
+        return found;
     }
 
     World& world_;
     Scene& scene_;
     std::vector<SourceProblem>& problems_;
     Scope* scope_ = nullptr;
-    std::string subject_;
+    Subject subject_;
     int nesting_ = 0; // levels of "children" being built
     bool too_deep_ = false;
     std::deque<std::unique_ptr<Scope>> scopes_;
@@ -657,7 +689,7 @@ SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab,
     Scope scope;
     scope.source = &*request;
     ctx.set_scope(&scope);
-    SceneObject* t = ctx.object(JsonAt{request->root(), ""});
+    SceneObject* t = ctx.object(JsonAt{request->root(), &*request});
     ctx.read_fields();
     if (problems.size() == problems_before) return t;
     // Nothing half-built stays behind.
@@ -695,15 +727,15 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
 
     for (const std::string& pointer : source.duplicate_keys()) ctx.report(pointer, "this key appears twice", true);
     const Json& root = source.root();
-    const JsonAt top{root, ""};
+    const JsonAt top{root, &source};
     if (!root.is_object()) {
         ctx.problem(top, "expected a scene { \"objects\": [...] }, got " + describe_json(root));
         return result;
     }
     for (const auto& [key, value] : root.items())
         if (key != "objects" && key != "settings")
-            ctx.report(top.child(key).pointer,
-                       "unknown key " + quoted_text(key) + " in a scene (expected objects, settings)", true);
+            ctx.report(top.child(key), "unknown key " + quoted_text(key) + " in a scene (expected objects, settings)",
+                       true);
     if (root.contains("settings")) {
         if (root["settings"].is_object()) {
             ctx.check_settings(top.child("settings"));

@@ -142,6 +142,42 @@ TEST(JsonSourcePositions, NestedListsKeepTheirElementsAndPositions) {
     for (const PositionCase& c : cases) expect_positions(src, c);
 }
 
+// Every value reached member by member through JsonAt lands where its pointer says: keys out of order, a
+// repeated key (the later one), escaped keys, lists in objects, and an object too wide to search in a row.
+void expect_nodes_match_pointers(const JsonSource& src, const JsonAt& at, const std::string& pointer) {
+    SCOPED_TRACE(pointer);
+    ASSERT_EQ(src.where(at.node), src.where(pointer));
+    if (at.value.is_object()) {
+        for (const auto& [key, value] : at.value.items()) {
+            const JsonAt child = at.child(key);
+            const std::string p = pointer + "/" + JsonSource::escape_pointer_token(key);
+            EXPECT_EQ(src.where_key(child.node), src.where_key(p));
+            expect_nodes_match_pointers(src, child, p);
+        }
+    } else if (at.value.is_array()) {
+        for (std::size_t i = 0; i < at.value.size(); ++i)
+            expect_nodes_match_pointers(src, at.child(i), pointer + "/" + std::to_string(i));
+    }
+}
+
+TEST(JsonSourceNodes, MembersFoundByKeyLandWhereTheirPointersDo) {
+    std::string wide = "{";
+    for (int i = 2000; i > 0; --i) wide += "\"k" + std::to_string(i) + "\": [" + std::to_string(i) + "], ";
+    wide += "\"k7\": {\"again\": true}}";
+    const std::string texts[] = {
+        R"({"z": 1, "a": {"y": [1, {"b": 2, "a": 3}], "x": "s"}, "m/n~o": [], "a": {"q": [4, 5]}})",
+        R"([{"id": "o1", "components": [{"type": "T", "size": [1, 2, 3]}]}, {"id": "o2"}])",
+        wide,
+    };
+    for (const std::string& text : texts) {
+        std::vector<SourceProblem> problems;
+        const std::optional<JsonSource> src =
+            JsonSource::parse(text, "doc.json", problems, JsonSource::Duplicates::List);
+        ASSERT_TRUE(src) << text;
+        expect_nodes_match_pointers(*src, JsonAt{src->root(), &*src}, "");
+    }
+}
+
 TEST(JsonSourcePositions, PointerTokensAreEscaped) {
     EXPECT_EQ(JsonSource::escape_pointer_token("plain"), "plain");
     EXPECT_EQ(JsonSource::escape_pointer_token("a/b~c"), "a~1b~0c");
