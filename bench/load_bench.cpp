@@ -1,10 +1,13 @@
 // Scene load time against object count: each iteration reads a generated scene file of that many objects from a
 // temp folder and builds it (no frame runs), or starts a built one and runs its first physics step, with Bullet
-// installed. Either should grow no faster than the objects do.
+// installed. Either should grow no faster than the objects do. The process keeps its freed memory as the game
+// does, and each size is loaded once untimed first: every timed load finds the heap an earlier level grew, as
+// in a session, and the one size that runs one timed iteration is not the only one to pay for growing it.
 
 #include "app/command_line.hpp"
 #include "app/registration.hpp"
 #include "host/core/content.hpp"
+#include "host/core/process_memory.hpp"
 #include "host/core/scene_loader.hpp"
 #include "host/core/world.hpp"
 #include "host/physics/bullet_physics.hpp"
@@ -69,6 +72,7 @@ void BM_LoadScene(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     const BenchScene scene(objects);
     World world(game_registry(), Content(scene.dir(), {"big"}));
+    SceneLoader(world).load_file(scene.file(), "big", 0); // the warm-up
     for (auto _ : state) {
         SceneLoader loader(world);
         LoadResult r = loader.load_file(scene.file(), "big", 0);
@@ -127,6 +131,11 @@ void BM_StartScene(benchmark::State& state) {
     World world(game_registry(), Content(scene.dir(), {"big"}));
     BulletPhysics physics(world);
     const ServiceHandle installed = world.install<PhysicsService>(physics);
+    if (LoadResult warm_up = SceneLoader(world).load_file(scene.file(), "big", 0); warm_up.scene) {
+        world.start_scene(std::move(warm_up.scene));
+        world.step(kFirstStep);
+        world.end_scene();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         LoadResult r = SceneLoader(world).load_file(scene.file(), "big", 0);
@@ -162,4 +171,11 @@ BENCHMARK(BM_StartScene)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    fieldops::keep_freed_memory_for_reuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

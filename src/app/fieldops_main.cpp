@@ -1,8 +1,10 @@
 #include "app/game_run.hpp"
+#include "host/core/process_memory.hpp"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
+    fieldops::keep_freed_memory_for_reuse();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<fieldops::GameOptions> options = fieldops::parse_game_options(args, error);

@@ -286,6 +286,10 @@ void BulletPhysics::create_entry(Collider& c) {
         e->object = std::make_unique<btCollisionObject>();
         e->object->setCollisionShape(e->shape.get());
         e->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        // Asleep, a static collider is left out of the step's bounds refresh, which would otherwise touch every
+        // one of a level's static colliders each step and pull those settled in the broadphase back out with a
+        // search for what each overlaps. place() refreshes the bounds of one that is moved.
+        e->object->setActivationState(ISLAND_SLEEPING);
     }
     if (c.trigger)
         e->object->setCollisionFlags(e->object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
