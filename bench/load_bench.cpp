@@ -1,8 +1,8 @@
 // Scene load time against object count: each iteration reads a generated scene file of that many objects from a
 // temp folder and builds it (no frame runs), or starts a built one and runs its first physics step, with Bullet
-// installed. Either should grow no faster than the objects do. The process keeps its freed memory as the game
-// does, and each size is loaded once untimed first: every timed load finds the heap an earlier level grew, as
-// in a session, and the one size that runs one timed iteration is not the only one to pay for growing it.
+// installed. Either should grow no faster than the objects do. The allocator is set up as the game sets it up,
+// and each size is loaded once untimed first: every timed load finds the heap an earlier level grew, as in a
+// session, and the one size that runs one timed iteration is not the only one to pay for growing it.
 
 #include "app/command_line.hpp"
 #include "app/registration.hpp"
@@ -172,7 +172,7 @@ BENCHMARK(BM_StartScene)
 } // namespace
 
 int main(int argc, char** argv) {
-    fieldops::keep_freed_memory_for_reuse();
+    fieldops::configure_process_memory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,6 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    fieldops::keep_freed_memory_for_reuse();
+    fieldops::configure_process_memory();
     return fieldops::run_check(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

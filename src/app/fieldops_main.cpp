@@ -4,7 +4,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    fieldops::keep_freed_memory_for_reuse();
+    fieldops::configure_process_memory();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<fieldops::GameOptions> options = fieldops::parse_game_options(args, error);

@@ -16,8 +16,13 @@ constexpr int kKeptFreeBytes = 256 << 20; // bytes
 
 } // namespace
 
-void keep_freed_memory_for_reuse() {
+void configure_process_memory() {
 #if defined(__GLIBC__)
+    // No fast lists: a small block merges with its free neighbours as it is freed. With them, freed small blocks
+    // pile up unmerged until a large free sorts through all of them at once, across the whole heap.
+    mallopt(M_MXFAST, 0);
+    // What a load and a teardown give back stays in the process for the next load, which in a session needs
+    // about as much as the last, instead of being faulted in again page by page.
     mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 #endif
 }
