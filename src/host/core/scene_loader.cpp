@@ -302,7 +302,7 @@ public:
     // Reads every queued field entry; templates built meanwhile queue more, read in the same loop.
     void read_fields() {
         for (std::size_t i = 0; i < work_.size(); ++i) {
-            const FieldWork w = std::move(work_[i]); // not read again; reading may queue more and move the list
+            const FieldWork w = work_[i]; // a copy: reading may queue more and move the list
             set_scope(w.scope);
             const ClassDesc& desc = w.component->class_desc();
             reading_ = &desc;
