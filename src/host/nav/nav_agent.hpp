@@ -61,6 +61,7 @@ private:
     NavAgentParams params() const;
     void join();
     void leave();
+    void settle();
 
     float radius_ = 0.5f; // m; read through radius(): a field of that name would hide it
     Vec3 asked_{0.0f};    // the destination as game code gave it
