@@ -177,6 +177,74 @@ TEST(NavAgent, AMoveOfItsObjectByGameCodeIsAWarp) {
     EXPECT_FALSE(a.has_path()) << "2 m straight on should take well under 5 s";
 }
 
+TEST(NavAgent, OnlyAnAgentMakingNoProgressTowardAReachableDestinationSearchesAgain) {
+    struct Case {
+        const char* what;
+        float acceleration; // m/s^2: 0 never gets going
+        bool stopped;
+        std::uint64_t replans; // in 5 s, one per 2 s without progress
+    };
+    const Case cases[] = {
+        {"walking", 20.0f, false, 0u},
+        {"stuck", 0.0f, false, 2u},
+        {"stopped on purpose", 20.0f, true, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavWorld w;
+        w.load_yard();
+        NavAgent& a = w.agent("Walker");
+        a.set_acceleration(c.acceleration);
+        a.set_stopped(c.stopped);
+        a.set_destination(k_behind_wall);
+        w.t.step(5 * k_frames_per_second);
+        EXPECT_EQ(w.nav.stats().replans, c.replans);
+        EXPECT_EQ(w.nav.stats().path_requests, 1u + c.replans);
+        EXPECT_TRUE(a.has_path());
+    }
+}
+
+// Records the trigger callbacks its zone gets.
+class ZoneProbe final : public Component {
+public:
+    static inline std::vector<std::string>* sink = nullptr;
+    static void describe(ClassInfo<ZoneProbe>&) {}
+
+protected:
+    void on_trigger_enter(Component& other) override { sink->push_back("enter " + other.owner().name()); }
+    void on_trigger_exit(Component& other) override { sink->push_back("exit " + other.owner().name()); }
+};
+
+TEST(NavAgent, TriggerVolumesSeeAnAgentWalkThrough) {
+    static const Registry registry = [] {
+        Registry r;
+        register_physics_components(r);
+        register_nav_components(r);
+        r.add<ZoneProbe>("ZoneProbe");
+        return r;
+    }();
+    std::vector<std::string> calls;
+    ZoneProbe::sink = &calls;
+    TestWorld t(registry, {"level0"}, fixtures_dir(), 0.02);
+    BulletPhysics physics(t.world);
+    RecastNavigation nav(t.world, {});
+    ServiceHandle p = t.world.install<PhysicsService>(physics);
+    ServiceHandle n = t.world.install<NavigationService>(nav);
+    ASSERT_TRUE(t.load_text(R"({ "objects": [
+        { "id": "Floor", "position": [0, -0.5, 0], "components": [ { "type": "Collider", "size": [20, 1, 20] } ] },
+        { "id": "Zone", "position": [0, 1, 0], "components": [
+            { "type": "Collider", "size": [4, 2, 1], "trigger": true }, { "type": "ZoneProbe" } ] },
+        { "id": "Npc", "position": [0, 0, -5], "components": [ { "type": "NavAgent", "speed": 5 } ],
+          "children": [ { "id": "Body", "position": [0, 1, 0],
+                          "components": [ { "type": "Collider", "shape": "capsule" } ] } ] } ] })")
+                    .problems.empty());
+    t.world.find_path("Npc")->get_component<NavAgent>()->set_destination({0.0f, 0.0f, 5.0f});
+    t.step(5 * k_frames_per_second);
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter Body", "exit Body"}));
+    t.world.end_scene();
+    ZoneProbe::sink = nullptr;
+}
+
 // Same scene and same calls: the same positions, bit for bit, frame after frame.
 TEST(NavAgent, TwoRunsGiveTheSamePositionsEveryFrame) {
     auto run = [] {
