@@ -60,13 +60,12 @@ void NavAgent::leave() {
     if (joined_ != nullptr) joined_->remove_agent(slot_);
     joined_ = nullptr;
     slot_ = -1;
-    state_ = {};
 }
 
 // Reads the crowd's word on the agent and puts the object where the agent stands.
 void NavAgent::settle() {
-    state_ = joined_->agent_state(slot_);
-    if (state_.on_mesh) transform().set_position(state_.position);
+    const NavAgentState now = joined_->agent_state(slot_);
+    if (now.on_mesh) transform().set_position(now.position);
     written_position_ = transform().position();
 }
 
@@ -76,7 +75,6 @@ bool NavAgent::set_destination(Vec3 target) {
     wants_destination_ = false;
     if (joined_ == nullptr) return false;
     const std::optional<Vec3> snapped = joined_->move_agent(slot_, target);
-    state_ = joined_->agent_state(slot_);
     if (!snapped) return false;
     destination_ = *snapped;
     wants_destination_ = true;
@@ -87,7 +85,6 @@ void NavAgent::reset_path() {
     wants_destination_ = false;
     if (joined_ == nullptr) return;
     joined_->stop_agent(slot_);
-    state_ = joined_->agent_state(slot_);
 }
 
 void NavAgent::set_stopped(bool stopped) { stopped_ = stopped; }
@@ -97,16 +94,19 @@ bool NavAgent::warp(Vec3 position) {
     if (joined_ == nullptr) return false;
     joined_->warp_agent(slot_, position);
     settle();
-    return state_.on_mesh;
+    return on_mesh();
 }
 
-bool NavAgent::on_mesh() const { return state_.on_mesh; }
+// Read from the crowd at each call: a mesh that came after the agent joined has it in the crowd already.
+NavAgentState NavAgent::state() const { return joined_ != nullptr ? joined_->agent_state(slot_) : NavAgentState{}; }
 
-bool NavAgent::has_path() const { return wants_destination_ && state_.has_path; }
+bool NavAgent::on_mesh() const { return state().on_mesh; }
 
-Vec3 NavAgent::velocity() const { return state_.velocity; }
+bool NavAgent::has_path() const { return wants_destination_ && state().has_path; }
 
-float NavAgent::remaining_distance() const { return has_path() ? state_.remaining_distance : 0.0f; }
+Vec3 NavAgent::velocity() const { return state().velocity; }
+
+float NavAgent::remaining_distance() const { return has_path() ? state().remaining_distance : 0.0f; }
 
 // The crowd moves in the physics step, before the physics world steps: trigger volumes and casts of the same
 // step see the agent where the crowd put it, and the fixed step keeps headless runs the same at any frame rate.
@@ -117,8 +117,8 @@ void NavAgent::physics_step() {
     const Vec3 moved = t.position() - written_position_;
     // Game code put the object somewhere (a spawn, a teleport): the agent goes there too.
     if (glm::dot(moved, moved) > k_moved_by_code * k_moved_by_code) joined_->warp_agent(slot_, t.position());
-    state_ = joined_->step_agent(slot_, params(), stopped_);
-    if (state_.on_mesh) t.set_position(state_.position);
+    const NavAgentState now = joined_->step_agent(slot_, params(), stopped_);
+    if (now.on_mesh) t.set_position(now.position);
     written_position_ = t.position();
 }
 

@@ -59,6 +59,7 @@ protected:
 private:
     NavigationService* service() const;
     NavAgentParams params() const;
+    NavAgentState state() const;
     void join();
     void leave();
     void settle();
@@ -71,7 +72,6 @@ private:
     int slot_ = -1;                       // in the crowd, -1 when out of it
     NavigationService* joined_ = nullptr; // the service whose crowd holds slot_
     Vec3 written_position_{0.0f};         // what the agent last wrote to its object, to tell a move by game code
-    NavAgentState state_;                 // after the last crowd update
 };
 
 } // namespace fieldops

@@ -69,6 +69,7 @@ bool RecastNavigation::scene_wants_mesh() const {
 }
 
 void RecastNavigation::scene_changed() {
+    started_scene_ = world_.scene();
     if (scene_wants_mesh()) {
         prepare_mesh();
     } else {
@@ -146,14 +147,24 @@ void RecastNavigation::prepare_mesh() {
     find_islands();
     // Agents that joined before the mesh was there (or on the last scene's) join this one where they stand.
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (!slots_[i].used) continue;
-        join_crowd(slots_[i], static_cast<int>(i));
-        if (slots_[i].has_target) aim(slots_[i]);
+        Slot& s = slots_[i];
+        if (!s.used) continue;
+        join_crowd(s, static_cast<int>(i));
+        if (!s.has_target) continue;
+        const Vec3 asked = s.target;
+        s.has_target = false;
+        move_agent(static_cast<int>(i), asked);
     }
 }
 
+// While a scene starts, its objects are activated one by one: a mesh built then would miss the colliders of
+// the objects after the first agent. Until the scene has started, the mesh waits for scene_changed().
+void RecastNavigation::ensure_prepared() {
+    if (!prepared_ && world_.scene() != nullptr && world_.scene() == started_scene_) prepare_mesh();
+}
+
 bool RecastNavigation::has_mesh() {
-    if (!prepared_) prepare_mesh();
+    ensure_prepared();
     return detour_ != nullptr;
 }
 
@@ -215,7 +226,7 @@ std::optional<Vec3> RecastNavigation::nearest_point(Vec3 p) {
 }
 
 int RecastNavigation::add_agent(const NavAgentParams& params, Vec3 position) {
-    if (!prepared_) prepare_mesh();
+    ensure_prepared();
     int slot = 0;
     if (!free_slots_.empty()) {
         // The lowest free slot, so that the same order of joins gives the same slots.
@@ -291,9 +302,16 @@ void RecastNavigation::warp_agent(int slot, Vec3 position) {
 }
 
 std::optional<Vec3> RecastNavigation::move_agent(int slot, Vec3 target) {
-    if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size() || !slots_[slot].used || !has_mesh())
-        return std::nullopt;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size() || !slots_[slot].used) return std::nullopt;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
+    if (!has_mesh()) {
+        if (prepared_) return std::nullopt; // the scene has no mesh
+        // Asked while the scene starts: kept as asked, taken to the mesh once it is there.
+        s.has_target = true;
+        s.reachable = false;
+        s.target = target;
+        return target;
+    }
     dtPolyRef ref = 0;
     float nearest[3];
     const float* half = &params_.destinationHalfExtents.x;

@@ -17,6 +17,7 @@ class dtNavMeshQuery;
 
 namespace fieldops {
 
+class Scene;
 class World;
 
 // How the crowd is run; the same for every level.
@@ -86,6 +87,7 @@ private:
 
     // Mesh for the current scene: read from the cache or built, when the key of its geometry changed.
     void prepare_mesh();
+    void ensure_prepared();
     void drop_mesh();
     bool scene_wants_mesh() const;
     void find_islands();
@@ -104,7 +106,8 @@ private:
     NavCrowdParams params_;
     NavStats stats_;
     std::unique_ptr<Detour> detour_;
-    bool prepared_ = false;
+    bool prepared_ = false;                // the mesh of the current scene was built or found wanting
+    const Scene* started_scene_ = nullptr; // the last scene scene_changed() saw
     std::uint64_t mesh_key_ = 0;
     std::vector<int> islands_; // per polygon of the one tile
     std::vector<Slot> slots_;

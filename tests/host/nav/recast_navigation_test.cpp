@@ -48,6 +48,22 @@ TEST(RecastNavigation, ASceneWithoutAgentsOrNavmeshSettingsBuildsNothing) {
     EXPECT_EQ(w.nav.stats().builds, 1u);
 }
 
+// Objects are activated in scene order: an agent before the floor must not get a mesh of no floor.
+TEST(RecastNavigation, TheMeshIsBuiltOnceFromTheWholeSceneWhateverTheOrderOfItsObjects) {
+    const std::filesystem::path dir = nav_cache_dir("order");
+    NavWorld w(dir);
+    ASSERT_TRUE(w.t.load_text(R"({ "objects": [
+        { "id": "Walker", "position": [0, 0, 0], "components": [ { "type": "NavAgent" } ] },
+        { "id": "Floor", "position": [0, -0.5, 0], "components": [ { "type": "Collider", "size": [20, 1, 20] } ] } ] })")
+                    .problems.empty());
+    EXPECT_EQ(w.nav.stats().builds, 1u);
+    EXPECT_EQ(w.nav.stats().cache_rejects, 0u) << "a mesh of part of the scene was cached";
+    NavAgent& a = w.agent("Walker");
+    EXPECT_TRUE(a.on_mesh());
+    EXPECT_TRUE(a.set_destination({5.0f, 0.0f, 5.0f}));
+    EXPECT_TRUE(a.has_path());
+}
+
 TEST(RecastNavigation, EachSceneLoadWalksItsOwnMesh) {
     NavWorld w;
     w.load_yard();
