@@ -159,7 +159,7 @@ TEST(NavAgent, SearchesStartedPerFrameStayWithinTheBudgetAndEveryAgentGetsItsPat
     for (NavAgent* a : crowd) EXPECT_TRUE(a->has_path()) << a->owner().name();
     w.t.step(6); // ceil(10 / 3) frames with a physics step hand every search over
     EXPECT_EQ(w.nav.stats().path_requests, 10u);
-    EXPECT_EQ(w.nav.stats().max_requests_in_step, 3);
+    EXPECT_EQ(w.nav.stats().max_requests_in_frame, 3);
     w.t.step(k_frames_per_second);
     for (NavAgent* a : crowd) EXPECT_GT(glm::length(a->velocity()), 0.5f) << a->owner().name() << " never left";
 }

@@ -63,8 +63,8 @@ TEST(NavMeshCache, ADamagedOrForeignFileIsRebuiltAndReplaced) {
     constexpr std::size_t k_header = 40;
     const Case cases[] = {
         {"empty", [](Bytes& b) { b.clear(); }},
-        {"cut inside the header", [](Bytes& b) { b.resize(k_header / 2); }},
-        {"cut inside the mesh", [](Bytes& b) { b.resize(b.size() - 7); }},
+        {"cut inside the header", [](Bytes& b) { b.erase(b.begin() + k_header / 2, b.end()); }},
+        {"cut inside the mesh", [](Bytes& b) { b.erase(b.end() - 7, b.end()); }},
         {"longer than it says", [](Bytes& b) { b.push_back('x'); }},
         {"a flipped mesh byte", [](Bytes& b) { b[k_header + b.size() / 3] ^= 0x40; }},
         {"another magic", [](Bytes& b) { b[0] = 'X'; }},
