@@ -125,15 +125,16 @@ void RecastNavigation::prepare_mesh() {
     }
     std::memcpy(owned, data.data(), data.size());
     if (dtStatusFailed(d->mesh->init(owned, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
-        // Only a mesh whose checksum held gets here: written by another build of Detour. Build it afresh.
         dtFree(owned);
-        world_.log().runtime("navigation mesh cache of " + scene->name() + " unreadable, rebuilt");
-        if (from_cache) {
-            ++stats_.cache_rejects;
-            std::error_code ec;
-            std::filesystem::remove(cache_.file_for(scene->name()), ec);
-            prepare_mesh();
+        if (!from_cache) {
+            world_.log().runtime("navigation mesh of " + scene->name() + " not usable");
+            return;
         }
+        // Its checksum held, so another build of Detour wrote it: build the mesh afresh.
+        ++stats_.cache_rejects;
+        std::error_code ec;
+        std::filesystem::remove(cache_.file_for(scene->name()), ec);
+        prepare_mesh();
         return;
     }
     if (from_cache) ++stats_.cache_reads;
