@@ -2,6 +2,7 @@
 
 #include "host/core/format.hpp"
 #include "host/core/id_table.hpp"
+#include "host/core/navmesh_settings.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/world.hpp"
 
@@ -342,8 +343,10 @@ public:
                 check_sun(at);
             } else if (key == "fog") {
                 check_fog(at);
+            } else if (key == "navmesh") {
+                check_navmesh_settings(at, *this);
             } else {
-                report(at, "unknown setting \"" + key + "\" (expected gravity, sky, ambient, sun, fog)", true);
+                report(at, "unknown setting \"" + key + "\" (expected gravity, navmesh, sky, ambient, sun, fog)", true);
             }
             set_subject("settings");
         }
