@@ -15,6 +15,12 @@ namespace fieldops::testing {
 // window, the display would unload the driver with its caches still allocated, which the leak checker reports
 // as leaks of unknown code. One hold on SDL's video and GL library for the rest of the process keeps it loaded.
 // Where there is no display it holds nothing.
+// Whether this process holds the GL driver (and with it the driver's own threads) until it ends.
+inline bool& gl_driver_held() {
+    static bool held = false;
+    return held;
+}
+
 inline void hold_gl_driver_for_the_process() {
     // Under a loaded Xvfb a connection is now and then refused; SDL then settles for its stand-in driver.
     static constexpr int kTries = 5;
@@ -29,7 +35,7 @@ inline void hold_gl_driver_for_the_process() {
         }
         return false; // no display after all: the window's own try says so
     }();
-    static_cast<void>(held);
+    gl_driver_held() = held;
 }
 
 // Whether a test can open a GL window here; when not, why.
