@@ -7,6 +7,7 @@
 #include "host/core/reflection.hpp"
 #include "host/framework/framework_components.hpp"
 #include "host/input/input_components.hpp"
+#include "host/nav/nav_components.hpp"
 #include "host/physics/physics_components.hpp"
 #include "host/platform/platform_components.hpp"
 #include "host/render/render_components.hpp"
@@ -22,6 +23,7 @@ void register_game_components(Registry& registry) {
     // Platform services first; the framework and the game subsystems add their lists after them.
     register_store_components(registry);
     register_physics_components(registry);
+    register_nav_components(registry);
     register_input_components(registry);
     register_ui_components(registry);
     register_render_components(registry);

@@ -1,6 +1,7 @@
 #include "host/core/scene_loader.hpp"
 
 #include "host/core/format.hpp"
+#include "host/core/navmesh_settings.hpp"
 #include "host/core/reflection.hpp"
 #include "host/core/world.hpp"
 
@@ -307,8 +308,11 @@ public:
                 check_sun(at);
             } else if (key == "fog") {
                 check_fog(at);
+            } else if (key == "navmesh") {
+                check_navmesh_settings(at, *this);
             } else {
-                report(at.pointer, "unknown setting \"" + key + "\" (expected gravity, sky, ambient, sun, fog)", true);
+                report(at.pointer,
+                       "unknown setting \"" + key + "\" (expected gravity, navmesh, sky, ambient, sun, fog)", true);
             }
             set_subject("settings");
         }

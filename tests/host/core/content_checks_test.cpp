@@ -101,7 +101,7 @@ TEST(ContentChecks, ValuesOutsideWhatTheRuntimeCanUseAreProblemsAtTheirPosition)
         {settings(R"("gravity": [0, 1e300, 0])"), "gravity", "1e300", "settings: number out of range"},
         {settings(R"("gravity": [0, -5000, 0])"), "gravity", "-5000", "settings: expected from -1000 to 1000"},
         {settings(R"("gravty": [0, -9.81, 0])"), "{", "\"gravty\"",
-         "settings: unknown setting \"gravty\" (expected gravity, sky, ambient, sun, fog)"},
+         "settings: unknown setting \"gravty\" (expected gravity, navmesh, sky, ambient, sun, fog)"},
         // The part after a slash used to be dropped: "@b/Nope" set the field to b.
         {component("Pointer", R"("target": "@b/Nope")"), "target", "\"@b/Nope\"",
          "Pointer.target: an object reference is \"@id\", without \"/Nope\""},

@@ -65,8 +65,8 @@ TEST(SceneLook, EachBadLookSettingIsOneProblemAtItsPosition) {
         {R"("fog": { "near": 5 })", "fog", "\"near\"",
          "settings fog: unknown key \"near\" (expected color, start, end)"},
         {R"("fog": true)", "fog", "true", "settings fog: expected an object { color, start, end }, got true"},
-        {R"("navmesh": {})", "{", "\"navmesh\"",
-         "settings: unknown setting \"navmesh\" (expected gravity, sky, ambient, sun, fog)"},
+        {R"("navmesh": { "agentRadius": 0.1 })", "agentRadius", "0.1",
+         "settings: navmesh cellSize 0.200 is larger than its agentRadius 0.100"},
     };
     for (const Case& c : cases) {
         const std::string text = settings(c.entries);

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace fieldops {
+
+class Registry;
+
+void register_nav_components(Registry& registry);
+
+} // namespace fieldops
