@@ -11,8 +11,8 @@ packages=(
     cmake g++ make pkg-config
     # core: math and scene files
     libglm-dev nlohmann-json3-dev
-    # platform services: physics and the settings store
-    libbullet-dev libsqlite3-dev
+    # platform services: physics, navigation and the settings store
+    libbullet-dev librecast-dev libsqlite3-dev
     # the desktop game: window and input, rendering, UI, images, meshes, sound
     libsdl2-dev libgles-dev libegl-dev libimgui-dev libstb-dev libtinygltf-dev libopenal-dev
     # the UI's typeface (the UI library's own small font stands in where it is missing)

@@ -8,7 +8,7 @@ namespace fieldops {
 DesktopServices::DesktopServices(World& world, SdlWindow& window, const std::filesystem::path& data_dir,
                                  std::optional<InputScript> script, DesktopUse use)
     : world_(world), store_(settings_file(data_dir), world.log(), &world.trace()), meshes_(world.content().dir()),
-      physics_(world), anim_(world.content().dir()),
+      physics_(world), nav_(world, data_dir), anim_(world.content().dir()),
       audio_(world, use == DesktopUse::Play ? AudioOutput::Device : AudioOutput::Silent), platform_(world, window),
       textures_(world), renderer_(world, window.gl_api()), debug_shapes_(renderer_, window.gl_api()),
       gui_(world, window, gui_error_), gui_input_(world, &window) {
@@ -30,6 +30,7 @@ DesktopServices::DesktopServices(World& world, SdlWindow& window, const std::fil
     installed_.push_back(world.install<FrameService>(gui_input_));
     installed_.push_back(world.install<MeshLibrary>(meshes_));
     installed_.push_back(world.install<PhysicsService>(physics_));
+    installed_.push_back(world.install<NavigationService>(nav_));
     installed_.push_back(world.install<GlTextures>(textures_));
     installed_.push_back(world.install<FrameService>(renderer_));
     installed_.push_back(world.install<DebugShapes>(debug_shapes_));

@@ -9,6 +9,7 @@
 #include "host/input/scripted_input.hpp"
 #include "host/input/sdl_input.hpp"
 #include "host/mesh/mesh_library.hpp"
+#include "host/nav/recast_navigation.hpp"
 #include "host/physics/bullet_physics.hpp"
 #include "host/platform/sdl_platform.hpp"
 #include "host/render/gl_debug_shapes.hpp"
@@ -56,6 +57,7 @@ private:
     SqliteSettingsStore store_;
     MeshLibrary meshes_;
     BulletPhysics physics_;
+    RecastNavigation nav_; // after physics: it builds its mesh from the physics geometry
     AnimLibrary anim_;
     OpenAlAudio audio_;
     SdlPlatform platform_;

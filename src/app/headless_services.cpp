@@ -6,11 +6,13 @@ namespace fieldops {
 
 HeadlessServices::HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script)
     : world_(world), store_(settings_file(data_dir), world.log(), &world.trace()), meshes_(world.content().dir()),
-      physics_(world), anim_(world.content().dir()), audio_(world), ads_(world), platform_(world),
+      physics_(world), nav_(world, data_dir), anim_(world.content().dir()), audio_(world), ads_(world),
+      platform_(world),
       input_(world, std::move(script), InputBindings::load(world.content().dir(), data_dir, world.log())) {
     // Input first: it is sampled before the other frame services' moments.
     installed_.push_back(world.install<InputLayer>(input_));
     installed_.push_back(world.install<PhysicsService>(physics_));
+    installed_.push_back(world.install<NavigationService>(nav_));
     installed_.push_back(world.install<Gui>(gui_));
     installed_.push_back(world.install<SettingsStore>(store_));
     installed_.push_back(world.install<AnimLibrary>(anim_));

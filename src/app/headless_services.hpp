@@ -6,6 +6,7 @@
 #include "host/core/service_handle.hpp"
 #include "host/input/scripted_input.hpp"
 #include "host/mesh/mesh_library.hpp"
+#include "host/nav/recast_navigation.hpp"
 #include "host/physics/bullet_physics.hpp"
 #include "host/platform/recording_platform.hpp"
 #include "host/store/sqlite_settings_store.hpp"
@@ -36,6 +37,7 @@ private:
     SqliteSettingsStore store_;
     MeshLibrary meshes_;
     BulletPhysics physics_;
+    RecastNavigation nav_; // after physics: it builds its mesh from the physics geometry
     AnimLibrary anim_;
     RecordingAudio audio_;
     RecordingAdBroker ads_;

@@ -50,88 +50,76 @@ void NavAgent::join() {
     leave();
     NavigationService* nav = service();
     if (nav == nullptr) return;
-    slot_ = nav->add_agent(params(), transform().position());
-    if (slot_ < 0) return;
     joined_ = nav;
-    state_ = nav->agent_state(slot_);
-    written_position_ = state_.position;
-    transform().set_position(state_.position);
+    slot_ = nav->add_agent(params(), transform().position());
+    settle();
     if (wants_destination_) set_destination(asked_);
 }
 
 void NavAgent::leave() {
-    if (joined_ != nullptr && slot_ >= 0) joined_->remove_agent(slot_);
+    if (joined_ != nullptr) joined_->remove_agent(slot_);
     joined_ = nullptr;
     slot_ = -1;
-    state_ = {};
+}
+
+// Reads the crowd's word on the agent and puts the object where the agent stands.
+void NavAgent::settle() {
+    const NavAgentState now = joined_->agent_state(slot_);
+    if (now.on_mesh) transform().set_position(now.position);
+    written_position_ = transform().position();
 }
 
 bool NavAgent::set_destination(Vec3 target) {
     asked_ = target;
     destination_ = target;
     wants_destination_ = false;
-    if (joined_ == nullptr) {
-        // Kept for when the agent joins a crowd.
-        NavigationService* nav = service();
-        if (nav == nullptr) return false;
-        const std::optional<Vec3> snapped = nav->nearest_point(target);
-        if (!snapped) return false;
-        destination_ = *snapped;
-        wants_destination_ = true;
-        return true;
-    }
+    if (joined_ == nullptr) return false;
     const std::optional<Vec3> snapped = joined_->move_agent(slot_, target);
-    if (!snapped) {
-        joined_->stop_agent(slot_);
-        state_ = joined_->agent_state(slot_);
-        return false;
-    }
+    if (!snapped) return false;
     destination_ = *snapped;
     wants_destination_ = true;
-    state_ = joined_->agent_state(slot_);
     return true;
 }
 
 void NavAgent::reset_path() {
     wants_destination_ = false;
-    if (joined_ != nullptr) {
-        joined_->stop_agent(slot_);
-        state_ = joined_->agent_state(slot_);
-    }
+    if (joined_ == nullptr) return;
+    joined_->stop_agent(slot_);
 }
 
 void NavAgent::set_stopped(bool stopped) { stopped_ = stopped; }
 
 bool NavAgent::warp(Vec3 position) {
     transform().set_position(position);
-    if (!active_and_enabled()) return false;
-    join();
+    if (joined_ == nullptr) return false;
+    joined_->warp_agent(slot_, position);
+    settle();
     return on_mesh();
 }
 
-bool NavAgent::on_mesh() const { return joined_ != nullptr; }
+// Read from the crowd at each call: a mesh that came after the agent joined has it in the crowd already.
+NavAgentState NavAgent::state() const { return joined_ != nullptr ? joined_->agent_state(slot_) : NavAgentState{}; }
 
-bool NavAgent::has_path() const { return joined_ != nullptr && wants_destination_ && state_.has_path; }
+bool NavAgent::on_mesh() const { return state().on_mesh; }
 
-Vec3 NavAgent::velocity() const { return joined_ != nullptr && !stopped_ ? state_.velocity : Vec3{0.0f}; }
+bool NavAgent::has_path() const { return wants_destination_ && state().has_path; }
 
-float NavAgent::remaining_distance() const { return has_path() ? state_.remaining_distance : 0.0f; }
+Vec3 NavAgent::velocity() const { return state().velocity; }
 
-// The crowd moves in the physics step, before the physics world steps: trigger volumes and casts of the
-// same step see the agent where the crowd put it, and a fixed step keeps headless runs the same at any
-// frame rate.
+float NavAgent::remaining_distance() const { return has_path() ? state().remaining_distance : 0.0f; }
+
+// The crowd moves in the physics step, before the physics world steps: trigger volumes and casts of the same
+// step see the agent where the crowd put it, and the fixed step keeps headless runs the same at any frame rate.
+// The object's position is written here only, from the crowd, on the mesh surface.
 void NavAgent::physics_step() {
     if (joined_ == nullptr) return;
     Transform& t = transform();
-    const Vec3 at = t.position();
-    const Vec3 moved = at - written_position_;
-    if (glm::dot(moved, moved) > k_moved_by_code * k_moved_by_code) {
-        join(); // game code put the object somewhere: the agent follows it there
-        if (joined_ == nullptr) return;
-    }
-    state_ = joined_->step_agent(slot_, params(), stopped_);
-    written_position_ = state_.position;
-    t.set_position(state_.position);
+    const Vec3 moved = t.position() - written_position_;
+    // Game code put the object somewhere (a spawn, a teleport): the agent goes there too.
+    if (glm::dot(moved, moved) > k_moved_by_code * k_moved_by_code) joined_->warp_agent(slot_, t.position());
+    const NavAgentState now = joined_->step_agent(slot_, params(), stopped_);
+    if (now.on_mesh) t.set_position(now.position);
+    written_position_ = t.position();
 }
 
 } // namespace fieldops

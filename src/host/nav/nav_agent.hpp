@@ -59,8 +59,10 @@ protected:
 private:
     NavigationService* service() const;
     NavAgentParams params() const;
+    NavAgentState state() const;
     void join();
     void leave();
+    void settle();
 
     float radius_ = 0.5f; // m; read through radius(): a field of that name would hide it
     Vec3 asked_{0.0f};    // the destination as game code gave it
@@ -70,7 +72,6 @@ private:
     int slot_ = -1;                       // in the crowd, -1 when out of it
     NavigationService* joined_ = nullptr; // the service whose crowd holds slot_
     Vec3 written_position_{0.0f};         // what the agent last wrote to its object, to tell a move by game code
-    NavAgentState state_;                 // after the last crowd update
 };
 
 } // namespace fieldops

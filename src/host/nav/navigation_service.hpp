@@ -18,8 +18,9 @@ struct NavAgentParams {
 
 // Where one agent of the crowd stands and goes, after the last crowd update.
 struct NavAgentState {
-    Vec3 position{0.0f}; // on the mesh surface
-    Vec3 velocity{0.0f}; // m/s
+    Vec3 position{0.0f};  // on the mesh surface
+    Vec3 velocity{0.0f};  // m/s
+    bool on_mesh = false; // in the crowd
     bool has_path = false;
     float remaining_distance = 0.0f; // m
 };
@@ -48,12 +49,14 @@ public:
     virtual std::optional<Vec3> nearest_point(Vec3 p) = 0;
     virtual const NavStats& stats() const = 0;
 
-    // The crowd, for NavAgent. A slot is -1 when the agent could not join (no mesh, or no polygon near it).
+    // The crowd, for NavAgent. An agent keeps its slot while it is enabled; it stands off the mesh (and joins
+    // the crowd when a mesh comes) when no polygon is near it.
     virtual int add_agent(const NavAgentParams& params, Vec3 position) = 0;
     virtual void remove_agent(int slot) = 0;
     // Sends the agent to target; the point it goes to on the mesh, or none when no polygon is near target.
     virtual std::optional<Vec3> move_agent(int slot, Vec3 target) = 0;
     virtual void stop_agent(int slot) = 0; // drops the destination
+    virtual void warp_agent(int slot, Vec3 position) = 0;
     // Moves the crowd once per physics step (the first agent to ask in a step moves it), with the agent's
     // current params; then its state.
     virtual NavAgentState step_agent(int slot, const NavAgentParams& params, bool stopped) = 0;

@@ -88,6 +88,15 @@ bool moved_by_runtime(const Collider& c) {
     return false;
 }
 
+// Any mover on the collider's object or above it, enabled or not: what an agent or a body carries is never
+// level geometry, even while it stands still.
+bool carried_by_mover(const Collider& c) {
+    for (const SceneObject* o = &c.owner(); o != nullptr; o = o->parent())
+        for (const auto& component : o->components())
+            if (dynamic_cast<const RuntimeMover*>(component.get()) != nullptr) return true;
+    return false;
+}
+
 // Bullet's compressed tree numbers triangles in 21 bits; a larger mesh gets the plain one.
 constexpr std::size_t kMaxQuantizedTriangles = std::size_t{1} << 21;
 
@@ -746,7 +755,7 @@ std::vector<Triangle> BulletPhysics::static_triangles() {
     // In scene order, so that the soup (and a mesh built from it) is the same on every run.
     std::vector<const Entry*> statics;
     for (const auto& [c, e] : entries_)
-        if (e->body_object == nullptr && !c->trigger) statics.push_back(e.get());
+        if (e->body_object == nullptr && !c->trigger && !carried_by_mover(*c)) statics.push_back(e.get());
     std::sort(statics.begin(), statics.end(),
               [](const Entry* a, const Entry* b) { return a->collider->physics_id_ < b->collider->physics_id_; });
     for (const Entry* e : statics) {

@@ -69,7 +69,7 @@ public:
 
     virtual Vec3 gravity() const = 0;
 
-    // The solid, non-moving level geometry in world space (colliders without a body, not triggers), for
+    // The solid, non-moving level geometry in world space (colliders not carried by a mover, not triggers), for
     // building a navigation mesh. Round shapes come as their hulls.
     virtual std::vector<Triangle> static_triangles() = 0;
 };

@@ -153,9 +153,13 @@ TEST_F(QueriesTest, StaticTrianglesCoverTheLevelGeometryOnly) {
         { "id": "Floor", "position": [0, -1, 0], "components": [ { "type": "Collider", "size": [10, 2, 10] } ] },
         { "id": "Zone", "components": [ { "type": "Collider", "trigger": true } ] },
         { "id": "Crate", "position": [0, 5, 0], "components": [ { "type": "Collider" },
-            { "type": "Body", "kinematic": true } ] } ] })");
+            { "type": "Body", "kinematic": true } ] },
+        { "id": "Player", "position": [0, 1, 0], "components": [ { "type": "Collider", "shape": "capsule" },
+            { "type": "CapsuleController" } ] },
+        { "id": "Resting", "position": [3, 1, 0], "components": [ { "type": "CapsuleController", "enabled": false } ],
+          "children": [ { "id": "Arm", "components": [ { "type": "Collider" } ] } ] } ] })");
     const std::vector<Triangle> soup = physics.static_triangles();
-    ASSERT_EQ(soup.size(), 12u); // the floor's box alone
+    ASSERT_EQ(soup.size(), 12u); // the floor's box alone: movers' colliders, even a switched-off one's, are not level
     Vec3 lo(1e9f), hi(-1e9f);
     for (const Triangle& tri : soup)
         for (Vec3 v : {tri.a, tri.b, tri.c}) {
