@@ -4,6 +4,7 @@
 #include "host/core/field_traits.hpp"
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
+#include "host/framework/character_health.hpp"
 #include "host/physics/physics_service.hpp"
 
 #include <cstdint>
@@ -93,7 +94,7 @@ inline constexpr float k_debug_sphere_radius = 0.2f;   // m
 inline constexpr float k_debug_facing_distance = 0.6f; // m ahead of the NPC
 } // namespace ai_tuning
 
-class AI final : public Component {
+class AI final : public Component, public DamageListener {
 public:
     bool spawned = false;
     SceneObject* playerObj = nullptr;
@@ -230,6 +231,10 @@ public:
     void GoToPosition(Vec3 position, bool runToPos);
     void go_to_object(SceneObject* point);          // "GoToPosition" from data: runs to the object's position
     void rotate_towards_object(SceneObject* point); // "RotateTowards" from data: a command's turn toward it
+
+    // What its CharacterHealth tells it: each hit, and the death (npc_health.cpp).
+    void on_damaged(const DamageInfo& hit, bool provoked) override;
+    void on_killed(const DamageInfo& hit) override;
 
     // Routines the framework starts on the NPC (a spawner, a move-order zone).
     Routine SpawnNPC();

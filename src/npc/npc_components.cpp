@@ -2,9 +2,19 @@
 
 #include "host/core/reflection.hpp"
 #include "npc/ai.hpp"
+#include "npc/faction_registry.hpp"
+#include "npc/npc_health_bar.hpp"
+#include "npc/npc_weapon.hpp"
+#include "npc/waypoint_route.hpp"
 
 namespace fieldops {
 
-void register_npc_components(Registry& registry) { registry.add<AI>("AI"); }
+void register_npc_components(Registry& registry) {
+    registry.add<AI>("AI");
+    registry.add<FactionRegistry>("FactionRegistry");
+    registry.add<WaypointRoute>("WaypointRoute");
+    registry.add<NpcWeapon>("NpcWeapon");
+    registry.add<NpcHealthBar>("NpcHealthBar");
+}
 
 } // namespace fieldops
