@@ -5,6 +5,7 @@
 #include "host/core/math.hpp"
 #include "host/core/reflection.hpp"
 #include "host/framework/character_health.hpp"
+#include "host/framework/player_status.hpp"
 #include "host/physics/physics_service.hpp"
 
 #include <cstdint>
@@ -94,7 +95,7 @@ inline constexpr float k_debug_sphere_radius = 0.2f;   // m
 inline constexpr float k_debug_facing_distance = 0.6f; // m ahead of the NPC
 } // namespace ai_tuning
 
-class AI final : public Component, public DamageListener {
+class AI final : public Component, public DamageListener, public CommandTarget {
 public:
     bool spawned = false;
     SceneObject* playerObj = nullptr;
@@ -236,6 +237,10 @@ public:
     void on_damaged(const DamageInfo& hit, bool provoked) override;
     void on_killed(const DamageInfo& hit) override;
 
+    // The player's use action: a friendly NPC that follows on use takes it as CommandNPC.
+    bool takes_commands() const override { return active_and_enabled() && factionNum == 1 && followOnUse; }
+    void command() override { CommandNPC(); }
+
     // Routines the framework starts on the NPC (a spawner, a move-order zone).
     Routine SpawnNPC();
     Routine RotateTowards(Vec3 position, float rotationSpeed, float turnTimer, bool attacking);
@@ -249,6 +254,11 @@ public:
     Transform* PickNextWaypoint(Transform* currentWaypoint, std::int32_t curWaypointNumber);
     void CanSeeTarget();
     void SearchTarget(Vec3 position);
+
+protected:
+    void on_activate() override;
+    void on_start() override;
+    void on_debug_draw() override;
 
 private:
     // Perception's view of the current target.

@@ -4,8 +4,12 @@
 #include "host/framework/character_health.hpp"
 #include "host/framework/player_motor.hpp"
 #include "host/framework/weapon_inventory.hpp"
+#include "host/nav/nav_agent.hpp"
 #include "host/physics/collider.hpp"
 #include "npc/ai.hpp"
+#include "npc/faction_registry.hpp"
+#include "npc/npc_weapon.hpp"
+#include "npc/waypoint_route.hpp"
 
 namespace fieldops {
 
@@ -38,11 +42,14 @@ void AI::describe(ClassInfo<AI>& c) {
         .field("NPCMgrObj", &AI::NPCMgrObj)
         .field("weaponObj", &AI::weaponObj)
         .field("playerMotor", &AI::playerMotor)
+        .field("npcWeapon", &AI::npcWeapon)
         .field("weaponInventory", &AI::weaponInventory);
     own("activeWeapon", &AI::activeWeapon);
     c.field("targetCharacterHealth", &AI::targetCharacterHealth)
         .field("characterHealth", &AI::characterHealth)
+        .field("factionRegistry", &AI::factionRegistry)
         .field("TargetAIComponent", &AI::TargetAIComponent)
+        .field("agent", &AI::agent)
         .field("colliders", &AI::colliders);
     own("collisionState", &AI::collisionState);
     c.field("AnimationComponent", &AI::AnimationComponent).field("AnimatorComponent", &AI::AnimatorComponent);
@@ -68,7 +75,8 @@ void AI::describe(ClassInfo<AI>& c) {
         .field("patrolOnce", &AI::patrolOnce)
         .field("walkOnPatrol", &AI::walkOnPatrol);
     own("curWayPoint", &AI::curWayPoint);
-    c.field("firstWaypoint", &AI::firstWaypoint)
+    c.field("waypointRoute", &AI::waypointRoute)
+        .field("firstWaypoint", &AI::firstWaypoint)
         .field("standWatch", &AI::standWatch)
         .field("followPlayer", &AI::followPlayer)
         .field("followOnUse", &AI::followOnUse)
@@ -147,8 +155,11 @@ void AI::describe(ClassInfo<AI>& c) {
         .field("searchMask", &AI::searchMask)
         .field("attackHit", &AI::attackHit);
 
-    c.op("ChangeFaction", &AI::ChangeFaction)
-        .op("GoToPosition", &AI::go_to_object);
+    c.op("SpawnNPC", &AI::start_spawn_npc)
+        .op("ChangeFaction", &AI::ChangeFaction)
+        .op("CommandNPC", &AI::CommandNPC)
+        .op("GoToPosition", &AI::go_to_object)
+        .op("RotateTowards", &AI::rotate_towards_object);
 }
 
 } // namespace fieldops

@@ -23,7 +23,8 @@ std::string box(const std::string& id, float z, float size, float hit_points = 1
 }
 
 TEST_F(NpcWeaponTest, AShotHurtsTheFirstCharacterOnTheLineToTheAimPointWithinRange) {
-    const std::string weapon = R"(, { "type": "NpcWeapon", "damage": 10, "range": 20, "fireSound": "sound:beep" })";
+    const std::string weapon =
+        R"(, { "type": "NpcWeapon", "damage": 10, "range": 20, "fireSound": "sound:beep", "spread": 0 })";
     const struct {
         const char* what;
         std::string more;
