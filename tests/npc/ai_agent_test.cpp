@@ -147,6 +147,31 @@ TEST_F(AiAgent, ReactivationMakesWhereTheNpcStandsItsNewPostAndSpawnsAgain) {
     EXPECT_EQ(where(), Vec3(4.0f, 0.0f, 4.0f)) << "stays at the new post, not the old one";
 }
 
+// The NPC's own state can be watched, but a scene that sets it is told so at the line and column.
+TEST_F(AiAgent, AScenePutsTheDesignersFieldsButNotTheNpcsOwnState) {
+    struct Case {
+        const char* field;
+        bool accepted;
+    };
+    const Case cases[] = {{.field = R"("runSpeed": 3)", .accepted = true},
+                          {.field = R"("startPosition": [1, 2, 3])", .accepted = false},
+                          {.field = R"("speedAmt": 3)", .accepted = false},
+                          {.field = R"("attackHit": "@Player")", .accepted = false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const LoadResult r = t.load_text(R"({ "objects": [ { "id": "Npc", "components": [
+            { "type": "AI", )" + std::string(c.field) +
+                                         " } ] } ] }");
+        EXPECT_EQ(r.problems.empty(), c.accepted);
+        if (!c.accepted && !r.problems.empty()) {
+            EXPECT_THAT(r.problems.front().text, ::testing::HasSubstr("test.json:2:"));
+        }
+    }
+    const ClassDesc& desc = *game_registry().find("AI");
+    AI shown;
+    EXPECT_EQ(desc.field("speedAmt")->text(shown), "1.000") << "its own state is watched all the same";
+}
+
 TEST_F(AiAgent, ChangeFactionFromDataDropsTheTargetAndTakesTheNewFaction) {
     load({npc("Npc", Vec3(0.0f))});
     settle();
