@@ -34,7 +34,9 @@ void FieldTraits<Hit>::forget(Hit& v, const DyingSet& dying) {
 
 void AI::describe(ClassInfo<AI>& c) {
     // The component's own state: watched and copied, never set by a scene.
-    const auto own = [&c](std::string name, auto member) -> ClassInfo<AI>& { return c.field(std::move(name), member); };
+    const auto own = [&c](std::string name, auto member) -> ClassInfo<AI>& {
+        return c.read_only(std::move(name), member);
+    };
 
     c.field("spawned", &AI::spawned)
         .field("playerObj", &AI::playerObj)
