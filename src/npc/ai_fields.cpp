@@ -8,6 +8,7 @@
 #include "host/physics/collider.hpp"
 #include "npc/ai.hpp"
 #include "npc/faction_registry.hpp"
+#include "npc/npc_spawn_point.hpp"
 #include "npc/npc_weapon.hpp"
 #include "npc/waypoint_route.hpp"
 
@@ -49,6 +50,7 @@ void AI::describe(ClassInfo<AI>& c) {
     own("activeWeapon", &AI::activeWeapon);
     c.field("targetCharacterHealth", &AI::targetCharacterHealth)
         .field("characterHealth", &AI::characterHealth)
+        .field("npcSpawnPoint", &AI::npcSpawnPoint)
         .field("factionRegistry", &AI::factionRegistry)
         .field("TargetAIComponent", &AI::TargetAIComponent)
         .field("agent", &AI::agent)
