@@ -151,7 +151,10 @@ TEST_F(NpcFightTest, HostileNpcsFightUntilOneDiesAndTheKillIsCounted) {
     const auto deaths =
         std::count_if(fight.begin(), fight.end(), [](const std::string& e) { return e.starts_with("death "); });
     ASSERT_EQ(deaths, 1) << ::testing::PrintToString(fight);
-    const std::string loser = fight.back().substr(std::string("death ").size());
+    // A shot already under way may still go off after the death.
+    const auto death =
+        std::find_if(fight.begin(), fight.end(), [](const std::string& e) { return e.starts_with("death "); });
+    const std::string loser = death->substr(std::string("death ").size());
     const std::string winner = loser == "Blue" ? "Red" : "Blue";
     // Every hit follows a shot of the other.
     for (std::size_t i = 0; i < fight.size(); ++i)
