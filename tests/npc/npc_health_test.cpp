@@ -140,7 +140,8 @@ TEST_F(NpcFightTest, HostileNpcsFightUntilOneDiesAndTheKillIsCounted) {
                std::to_string(faction) + " } ] }";
     };
     load({R"({ "id": "Mission", "components": [ { "type": "EnemyKillMission" } ] })", fighter("Blue", 1, 0),
-          fighter("Red", 2, 10)});
+          fighter("Red", 2, 10)},
+         Vec3(0.0f, 0.0f, -400.0f)); // the player out of reach even of a freshly hurt NPC's range
     at("Red").transform().set_rotation(euler(0.0f, 180.0f, 0.0f));
     const std::int32_t kills_before = EnemyKillMission::counter;
     run(20.0f);
@@ -151,7 +152,6 @@ TEST_F(NpcFightTest, HostileNpcsFightUntilOneDiesAndTheKillIsCounted) {
     const auto deaths =
         std::count_if(fight.begin(), fight.end(), [](const std::string& e) { return e.starts_with("death "); });
     ASSERT_EQ(deaths, 1) << ::testing::PrintToString(fight);
-    // A shot already under way may still go off after the death.
     const auto death =
         std::find_if(fight.begin(), fight.end(), [](const std::string& e) { return e.starts_with("death "); });
     const std::string loser = death->substr(std::string("death ").size());
@@ -163,6 +163,8 @@ TEST_F(NpcFightTest, HostileNpcsFightUntilOneDiesAndTheKillIsCounted) {
             const std::string victim = fight[i].substr(4, fight[i].find(' ', 4) - 4);
             EXPECT_EQ(fight[i - 1], "shot " + std::string(victim == "Blue" ? "Red" : "Blue"));
         }
+    EXPECT_EQ(death + 1, fight.end()) << "the winner stops shooting the body: " << ::testing::PrintToString(fight);
+    EXPECT_EQ(death + 1, fight.end()) << "the winner stops shooting the body: " << ::testing::PrintToString(fight);
     EXPECT_EQ(EnemyKillMission::counter, kills_before - 1);
     EXPECT_FALSE(ai(loser).enabled());
     EXPECT_THAT(get<FactionRegistry>("NPC Manager").Npcs, ElementsAre(&ai(winner)));
