@@ -14,6 +14,7 @@
 #include "host/store/store_components.hpp"
 #include "host/ui/ui_components.hpp"
 #include "missions/missions_components.hpp"
+#include "npc/npc_components.hpp"
 #include "view/view_components.hpp"
 
 namespace fieldops {
@@ -33,6 +34,7 @@ void register_game_components(Registry& registry) {
     register_framework_components(registry);
     register_flow_components(registry);
     register_missions_components(registry);
+    register_npc_components(registry);
     register_view_components(registry);
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/core/clock.hpp"
 #include "host/core/format.hpp"
+#include "host/core/scene_object.hpp"
 
 namespace fieldops {
 
@@ -19,6 +20,18 @@ void Trace::event(std::string_view what, std::string_view details) {
         line += details;
     }
     sink_(line);
+}
+
+void Trace::shot(const SceneObject& weapon) {
+    if (enabled()) event("shot", weapon.path());
+}
+
+void Trace::hit(const SceneObject& character, float amount) {
+    if (enabled()) event("hit", character.path() + " " + format_float3(amount));
+}
+
+void Trace::death(const SceneObject& character) {
+    if (enabled()) event("death", character.path());
 }
 
 } // namespace fieldops

@@ -21,8 +21,10 @@ struct DamageInfo {
 class DamageListener {
 public:
     virtual ~DamageListener() = default;
-    // Each hit while alive, the killing one included, after the hit points went down.
-    virtual void on_damaged(const DamageInfo& hit) = 0;
+    // Each hit while alive, the killing one included, after the hit points went down. `provoked`: the hit
+    // came from an attacker, was no explosion, and found the character already badly hurt (below
+    // CharacterHealth::k_provoked_fraction of its initial hit points), so that it may turn on the attacker.
+    virtual void on_damaged(const DamageInfo& hit, bool provoked) = 0;
     // Once, at death, before onDeath fires.
     virtual void on_killed(const DamageInfo& hit) = 0;
 
@@ -34,9 +36,14 @@ protected:
 
 // Hit points of a character (an NPC, a target); at zero or below it dies once and fires onDeath, which kill
 // missions bind to. A kill mission counts the active objects with its tag, so a dead character can give up
-// its tag (deathTag) or its object (removeOnDeath) for the count to fall.
+// its tag (deathTag) or its object (removeOnDeath) for the count to fall. Every hit traces "hit", the death
+// "death".
 class CharacterHealth final : public Component {
 public:
+    // A character shrugs off its first wounds; below this share of its initial hit points a hit makes it
+    // answer its attacker.
+    static constexpr float k_provoked_fraction = 0.65f;
+
     float hitPoints = 100.0f;
     float initialHitPoints = 100.0f; // taken from hitPoints when the character is created
     bool dead = false;

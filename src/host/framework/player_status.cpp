@@ -42,6 +42,12 @@ void PlayerStatus::use() {
     const ViewLine view = player_view_line(owner(), weaponObj != nullptr ? weaponObj->transform() : transform());
     const std::optional<Hit> hit = first_hit_past(world(), view.origin, view.direction, useRange, &owner());
     if (!hit || hit->object == nullptr) return;
+    // Any part of a commandable character: its body's colliders sit on the model's children.
+    if (CommandTarget* npc = hit->object->get_component_in_parent<CommandTarget>();
+        npc != nullptr && npc->takes_commands()) {
+        npc->command();
+        return;
+    }
     for (const SceneObject* o = hit->object; o != nullptr; o = o->parent()) {
         if (!o->compare_tag("Usable")) continue;
         world().send_message_upwards(*hit->object, "PickUpItem", Arg{&owner()});

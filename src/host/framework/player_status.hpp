@@ -10,10 +10,27 @@ namespace fieldops {
 
 class LevelFadeControl;
 
+// A character the player commands with the use action (a friendly NPC that follows on use): implemented by
+// the game's NPC behaviour, a component of the object the use ray hits or of one of its parents.
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    // Whether it takes the player's commands now.
+    virtual bool takes_commands() const = 0;
+    // One new press of the use action while the player aims at it.
+    virtual void command() = 0;
+
+protected:
+    CommandTarget() = default;
+    CommandTarget(const CommandTarget&) = default;
+    CommandTarget& operator=(const CommandTarget&) = default;
+};
+
 // The player's state that other components ask about: the weapon root, aiming, the key ring, hit points.
 // It also carries the use action, a ray along the view (the weapon root's forward from its position) that
-// sends "PickUpItem" with the player object to a "Usable" object, and drives the level's fade: the fade is
-// the scene component implementing LevelFadeControl, told when the player starts, dies or restarts the map.
+// commands a CommandTarget it hits, or else sends "PickUpItem" with the player object to a "Usable" object;
+// and it drives the level's fade: the fade is the scene component implementing LevelFadeControl, told when
+// the player starts, dies or restarts the map.
 class PlayerStatus final : public Component {
 public:
     SceneObject* weaponObj = nullptr;

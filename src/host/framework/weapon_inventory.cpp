@@ -84,6 +84,7 @@ void WeaponInventory::step_frame() {
 
 void WeaponInventory::fire(ActiveWeapon& weapon) {
     weapon.shootStartTime = now();
+    world().trace().shot(weapon.owner());
     play_clip_at(world(), weapon.fireSound, weapon.transform().position(), weapon.fireVolume);
     hit_along_view(weapon.range, weapon.damage);
 }

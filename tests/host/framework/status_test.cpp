@@ -125,6 +125,26 @@ TEST_F(StatusTest, UseSendsPickUpItemToAUsableObjectInReach) {
     }
 }
 
+TEST_F(StatusTest, EachNewUsePressOnACommandableCharacterCommandsItOnceInsteadOfPickingUp) {
+    // The character is also a usable item: only one that takes no commands now is picked up.
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "takes commands" : "takes none now");
+        load(R"(, { "id": "Npc", "tag": "Usable", "position": [0, 0, 2], "components": [
+                      { "type": "UseProbe" }, { "type": "CommandProbe", "takesCommands": )" +
+             std::string(takes ? "true" : "false") + R"( } ],
+                    "children": [ { "id": "Body", "position": [0, 1.6, 0],
+                        "components": [ { "type": "Collider", "size": [0.6, 1.8, 0.6] } ] } ] })");
+        press(&InputState::usePress);
+        input().useHold = true;
+        t.step(5); // held on: no new press
+        input().useHold = false;
+        t.step();
+        press(&InputState::usePress);
+        EXPECT_EQ(get<CommandProbe>("Npc").commands, takes ? 2 : 0);
+        EXPECT_EQ(get<UseProbe>("Npc").users.size(), takes ? 0u : 2u);
+    }
+}
+
 TEST_F(StatusTest, InThirdPersonTheUseActionStartsAtThePlayersEyesNotAtTheCamera) {
     for (const bool third : {false, true}) {
         SCOPED_TRACE(third ? "third person" : "first person");

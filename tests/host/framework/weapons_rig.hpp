@@ -44,6 +44,16 @@ public:
     }
 };
 
+// Stands in for a friendly NPC the player commands with the use action.
+class CommandProbe final : public Component, public CommandTarget {
+public:
+    bool takesCommands = true;
+    int commands = 0;
+    bool takes_commands() const override { return takesCommands; }
+    void command() override { ++commands; }
+    static void describe(ClassInfo<CommandProbe>& c) { c.field("takesCommands", &CommandProbe::takesCommands); }
+};
+
 // Stands in for the player camera: only its view mode.
 class CameraProbe final : public Component, public PlayerCamera {
 public:
@@ -69,6 +79,7 @@ inline const Registry& rig_registry() {
         reg.add<FadeProbe>("FadeProbe");
         reg.add<UseProbe>("UseProbe");
         reg.add<CameraProbe>("CameraProbe");
+        reg.add<CommandProbe>("CommandProbe");
         return reg;
     }();
     return r;

@@ -97,6 +97,19 @@ TEST_F(WeaponsTest, AShotHurtsTheNearestCharacterInRangeOnly) {
     }
 }
 
+TEST_F(WeaponsTest, EachShotIsTracedBeforeTheHitsAndTheDeathItCauses) {
+    load(target("Target", 10.0f, 30.0f));
+    until_ready();
+    press(&InputState::fireHold);
+    t.step(20);
+    press(&InputState::fireHold);
+    std::vector<std::string> fights;
+    for (const std::string& e : t.events())
+        if (e.starts_with("shot ") || e.starts_with("hit ") || e.starts_with("death ")) fights.push_back(e);
+    EXPECT_THAT(fights, ::testing::ElementsAre("shot Player/WeaponRoot/Pistol", "hit Target 25.000",
+                                               "shot Player/WeaponRoot/Pistol", "hit Target 25.000", "death Target"));
+}
+
 TEST_F(WeaponsTest, AMeleeSwingAndAGrenadeThrowHoldTheWeapon) {
     load(target("Close", 1.2f));
     until_ready();

@@ -11,9 +11,11 @@ using ::testing::ElementsAre;
 class ListenerProbe final : public Component, public DamageListener {
 public:
     std::vector<std::string> journal;
-    void on_damaged(const DamageInfo& hit) override {
+    std::vector<bool> provoked; // one per hit
+    void on_damaged(const DamageInfo& hit, bool was_provoked) override {
         journal.push_back("hit " + std::to_string(static_cast<int>(hit.amount)) +
                           (hit.attacker != nullptr ? " by " + hit.attacker->name() : ""));
+        provoked.push_back(was_provoked);
     }
     void on_killed(const DamageInfo&) override { journal.push_back("killed"); }
     void Count() { journal.push_back("counted"); }
@@ -85,6 +87,44 @@ TEST_F(HealthTest, TheDeathSwitchesLetAKillMissionCountTheDead) {
         EXPECT_EQ(t.world.count_with_tag("Enemy"), c.enemies_after);
         EXPECT_EQ(t.world.find_path("Npc") != nullptr, c.object_left);
     }
+}
+
+TEST_F(HealthTest, AHitProvokesOnlyFromAnAttackerWithoutExplosionOnceBelowTheShareOfTheInitialHitPoints) {
+    // 80 initial hit points: the share is 52.
+    const struct {
+        const char* what;
+        float hit_points_before;
+        bool has_attacker;
+        bool explosion;
+        bool provoked;
+    } cases[] = {
+        {"badly hurt, shot", 51.0f, true, false, true},
+        {"exactly at the share", 52.0f, true, false, false},
+        {"barely hurt", 79.0f, true, false, false},
+        {"badly hurt, by the scene", 51.0f, false, false, false},
+        {"badly hurt, an explosion", 51.0f, true, true, false},
+        {"the killing hit still counts", 10.0f, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load("");
+        SceneObject& shooter = t.world.create_object("Shooter");
+        health().hitPoints = c.hit_points_before;
+        health().apply_damage({20.0f, c.has_attacker ? &shooter : nullptr, c.explosion});
+        EXPECT_THAT(journal().front(), ::testing::StartsWith("hit 20"));
+        EXPECT_THAT(t.world.find_path("Npc")->get_component<ListenerProbe>()->provoked, ElementsAre(c.provoked));
+    }
+}
+
+TEST_F(HealthTest, HitsAndTheDeathAreTracedOnceEach) {
+    load("");
+    health().ApplyDamage(30.0f);
+    health().ApplyDamage(50.5f);
+    health().ApplyDamage(5.0f); // dead already
+    std::vector<std::string> fights;
+    for (const std::string& e : t.events())
+        if (e.starts_with("hit ") || e.starts_with("death ")) fights.push_back(e);
+    EXPECT_THAT(fights, ElementsAre("hit Npc 30.000", "hit Npc 50.500", "death Npc"));
 }
 
 } // namespace
