@@ -262,12 +262,7 @@ void RecastNavigation::join_crowd(Slot& s, int slot) {
         ref == 0)
         return;
     dtCrowdAgentParams p{};
-    p.radius = std::min(s.params.radius, params_.maxAgentRadius);
-    p.height = s.params.height;
-    p.maxAcceleration = s.params.acceleration;
-    p.maxSpeed = s.stopped ? 0.0f : s.params.speed;
-    p.collisionQueryRange = p.radius * k_avoid_range_radii;
-    p.pathOptimizationRange = p.radius * k_optimise_range_radii;
+    apply_params(s, p);
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.obstacleAvoidanceType = 0; // the crowd's default avoidance settings
@@ -387,16 +382,21 @@ void RecastNavigation::update_crowd() {
     ++stats_.crowd_updates;
 }
 
+// What the agent's component asks of the crowd: its size, speed and the ranges that scale with its radius.
+void RecastNavigation::apply_params(const Slot& s, dtCrowdAgentParams& p) const {
+    p.radius = std::min(s.params.radius, params_.maxAgentRadius);
+    p.height = s.params.height;
+    p.maxAcceleration = s.params.acceleration;
+    p.maxSpeed = s.stopped ? 0.0f : s.params.speed;
+    p.collisionQueryRange = p.radius * k_avoid_range_radii;
+    p.pathOptimizationRange = p.radius * k_optimise_range_radii;
+}
+
 void RecastNavigation::push_params() {
     for (const Slot& s : slots_) {
         if (!s.used || s.crowd < 0) continue;
         dtCrowdAgentParams p = detour_->crowd->getAgent(s.crowd)->params;
-        p.radius = std::min(s.params.radius, params_.maxAgentRadius);
-        p.height = s.params.height;
-        p.maxAcceleration = s.params.acceleration;
-        p.maxSpeed = s.stopped ? 0.0f : s.params.speed;
-        p.collisionQueryRange = p.radius * k_avoid_range_radii;
-        p.pathOptimizationRange = p.radius * k_optimise_range_radii;
+        apply_params(s, p);
         detour_->crowd->updateAgentParameters(s.crowd, &p);
     }
 }

@@ -14,6 +14,7 @@
 class dtCrowd;
 class dtNavMesh;
 class dtNavMeshQuery;
+struct dtCrowdAgentParams;
 
 namespace fieldops {
 
@@ -97,6 +98,7 @@ private:
     void update_crowd();
     // The phases of one crowd update.
     void push_params();
+    void apply_params(const Slot& s, dtCrowdAgentParams& p) const;
     void hand_over_requests();
     void read_back(float dt);
     NavAgentState state_of(const Slot& s) const;
