@@ -91,6 +91,8 @@ inline constexpr float k_joke_press_interval = 0.5f; // s within which presses c
 inline constexpr float k_voice_pitch_min = 0.94f;
 inline constexpr float k_voice_pitch_max = 1.0f;
 inline constexpr float k_even_chance = 0.5f;
+inline constexpr float k_walk_turn_rate = 120.0f;      // degrees per s of turning toward where it walks
+inline constexpr float k_facing_min_speed = 0.1f;      // m/s below which it keeps its facing
 inline constexpr float k_debug_sphere_radius = 0.2f;   // m
 inline constexpr float k_debug_facing_distance = 0.6f; // m ahead of the NPC
 } // namespace ai_tuning
@@ -258,6 +260,7 @@ public:
 protected:
     void on_activate() override;
     void on_start() override;
+    void update() override;
     void on_debug_draw() override;
 
 private:

@@ -16,6 +16,9 @@
 #include "npc/waypoint_route.hpp"
 #include "view/camera_control.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace fieldops {
 
 namespace {
@@ -103,6 +106,19 @@ void AI::on_start() {
 
     // The registry skips an NPC destroyed here: its queries never meet a destroyed or disabled entry.
     if (world().random().value() > randomSpawnChance) world().destroy(&owner());
+}
+
+// The crowd moves the NPC but leaves its facing alone: it looks where it walks, unless it turns on purpose.
+void AI::update() {
+    if (turning || agent == nullptr) return;
+    Vec3 velocity = agent->velocity();
+    velocity.y = 0.0f;
+    if (glm::length(velocity) < ai_tuning::k_facing_min_speed) return;
+    const float yaw = euler_angles(transform().rotation()).y;
+    const float goal = glm::degrees(std::atan2(velocity.x, velocity.z));
+    const float gap = std::remainder(goal - yaw, 360.0f);
+    const float step = ai_tuning::k_walk_turn_rate * frame_time();
+    transform().set_rotation(euler(0.0f, yaw + std::clamp(gap, -step, step), 0.0f));
 }
 
 void AI::start_spawn_npc() { start_routine("SpawnNPC", SpawnNPC()); }

@@ -8,6 +8,7 @@
 #include "host/physics/collider.hpp"
 #include "npc/ai.hpp"
 #include "npc/faction_registry.hpp"
+#include "npc/npc_spawn_point.hpp"
 #include "npc/npc_weapon.hpp"
 #include "npc/waypoint_route.hpp"
 
@@ -34,7 +35,9 @@ void FieldTraits<Hit>::forget(Hit& v, const DyingSet& dying) {
 
 void AI::describe(ClassInfo<AI>& c) {
     // The component's own state: watched and copied, never set by a scene.
-    const auto own = [&c](std::string name, auto member) -> ClassInfo<AI>& { return c.field(std::move(name), member); };
+    const auto own = [&c](std::string name, auto member) -> ClassInfo<AI>& {
+        return c.read_only(std::move(name), member);
+    };
 
     c.field("spawned", &AI::spawned)
         .field("playerObj", &AI::playerObj)
@@ -47,6 +50,7 @@ void AI::describe(ClassInfo<AI>& c) {
     own("activeWeapon", &AI::activeWeapon);
     c.field("targetCharacterHealth", &AI::targetCharacterHealth)
         .field("characterHealth", &AI::characterHealth)
+        .field("npcSpawnPoint", &AI::npcSpawnPoint)
         .field("factionRegistry", &AI::factionRegistry)
         .field("TargetAIComponent", &AI::TargetAIComponent)
         .field("agent", &AI::agent)

@@ -1,3 +1,4 @@
+#include "host/nav/recast_navigation.hpp"
 #include "npc/ai_test_world.hpp"
 #include "npc/faction_registry.hpp"
 
@@ -147,6 +148,31 @@ TEST_F(AiAgent, ReactivationMakesWhereTheNpcStandsItsNewPostAndSpawnsAgain) {
     EXPECT_EQ(where(), Vec3(4.0f, 0.0f, 4.0f)) << "stays at the new post, not the old one";
 }
 
+// The NPC's own state can be watched, but a scene that sets it is told so at the line and column.
+TEST_F(AiAgent, AScenePutsTheDesignersFieldsButNotTheNpcsOwnState) {
+    struct Case {
+        const char* field;
+        bool accepted;
+    };
+    const Case cases[] = {{.field = R"("runSpeed": 3)", .accepted = true},
+                          {.field = R"("startPosition": [1, 2, 3])", .accepted = false},
+                          {.field = R"("speedAmt": 3)", .accepted = false},
+                          {.field = R"("attackHit": "@Player")", .accepted = false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const LoadResult r = t.load_text(R"({ "objects": [ { "id": "Npc", "components": [
+            { "type": "AI", )" + std::string(c.field) +
+                                         " } ] } ] }");
+        EXPECT_EQ(r.problems.empty(), c.accepted);
+        if (!c.accepted && !r.problems.empty()) {
+            EXPECT_THAT(r.problems.front().text, ::testing::HasSubstr("test.json:2:"));
+        }
+    }
+    const ClassDesc& desc = *game_registry().find("AI");
+    AI shown;
+    EXPECT_EQ(desc.field("speedAmt")->text(shown), "1.000") << "its own state is watched all the same";
+}
+
 TEST_F(AiAgent, ChangeFactionFromDataDropsTheTargetAndTakesTheNewFaction) {
     load({npc("Npc", Vec3(0.0f))});
     settle();
@@ -156,6 +182,37 @@ TEST_F(AiAgent, ChangeFactionFromDataDropsTheTargetAndTakesTheNewFaction) {
     EXPECT_TRUE(t.world.call(ai(), *op, Arg{std::int32_t{3}}));
     EXPECT_EQ(ai().factionNum, 3);
     EXPECT_EQ(ai().target, nullptr);
+}
+
+// The same NPCs on the navigation mesh the game builds from the floor, in front of the flat stand-in.
+struct AiOnNavmesh : AiTest {
+    AiOnNavmesh()
+        : recast(t.world, std::filesystem::path(FIELDOPS_BINARY_DIR) / "test-data" / "npc" /
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+    ~AiOnNavmesh() override { t.world.end_scene(); }
+    RecastNavigation recast;
+    ServiceHandle recast_installed = t.world.install<NavigationService>(recast);
+};
+
+TEST_F(AiOnNavmesh, ANpcPatrolsTheBuiltMeshAndOneOffItSaysSo) {
+    load({R"({ "id": "P1", "position": [0, 0, 6] })", R"({ "id": "P2", "position": [8, 0, 12] })",
+          R"({ "id": "Route", "components": [ { "type": "WaypointRoute", "wayPoints": ["@P1", "@P2"] } ] })",
+          npc("Npc", Vec3(0.0f), R"("waypointRoute": "@Route/WaypointRoute", "walkSpeed": 3)"),
+          npc("Lost", Vec3(80.0f, 0.0f, 0.0f))},
+         Vec3(-30.0f, 0.0f, -30.0f));
+    std::vector<std::string> heading;
+    for (int i = 0; i < 600; ++i) {
+        t.step();
+        const Transform* w = ai().curWayPoint;
+        const std::string name = w == nullptr ? "none" : w->object().name();
+        if (heading.empty() || heading.back() != name) heading.push_back(name);
+    }
+    ASSERT_GE(heading.size(), 5u);
+    heading.resize(5);
+    EXPECT_THAT(heading, ::testing::ElementsAre("none", "P1", "P2", "P1", "P2"));
+    EXPECT_NEAR(where().y, 0.0f, 0.3f) << "on the floor";
+    EXPECT_EQ(log_lines_with("Navmesh").size(), 1u) << "the NPC placed off the floor";
+    EXPECT_EQ(ai("Lost").spawnTime, 0.0f);
 }
 
 } // namespace

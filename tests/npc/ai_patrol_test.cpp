@@ -47,6 +47,16 @@ TEST_F(AiPatrol, ARouteIsWalkedThereAndBackForEver) {
     EXPECT_EQ(anim_state(), ai_tuning::k_anim_walk);
 }
 
+TEST_F(AiPatrol, AWalkingNpcTurnsToFaceWhereItWalks) {
+    route({-20.0f});
+    run(0.5f);
+    const float turning = euler_angles(at("Npc").transform().rotation()).y;
+    EXPECT_GT(turning, 0.0f);
+    EXPECT_LT(turning, 180.0f) << "turns at its own pace, not at once";
+    run(1.5f);
+    EXPECT_NEAR(euler_angles(at("Npc").transform().rotation()).y, 180.0f, 0.5f);
+}
+
 TEST_F(AiPatrol, AOneWayRouteOrASingleWaypointEndsInWatchThere) {
     struct Case {
         const char* name;

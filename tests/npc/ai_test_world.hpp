@@ -101,10 +101,10 @@ private:
     std::vector<Agent> agents_;
 };
 
-// One NPC scene: a floor, the main camera whose controller names the player, the player (a capsule on the
-// floor, a lean object beside its head, and a weapon root holding one gun), the "NPC Manager", and what the
-// test adds. Frames are 0.02 s, one physics step each. The player's components are switched off, so a test
-// sets their fields as the player would.
+// One NPC scene: a floor (the only static geometry, so the only ground a navigation mesh is built on), the main camera
+// whose controller names the player, the player (a capsule on the floor, a lean object beside its head, and a weapon
+// root holding one gun), the "NPC Manager", and what the test adds. Frames are 0.02 s, one physics step each. The
+// player's components are switched off, so a test sets their fields as the player would.
 struct AiTest : ::testing::Test {
     static constexpr double k_dt = 0.02;
     static constexpr float k_floor_half_extent = 50.0f; // m
@@ -120,7 +120,7 @@ struct AiTest : ::testing::Test {
     static std::string npc(const std::string& id, Vec3 at, const std::string& ai_fields = "",
                            const std::string& more_components = "") {
         return R"({ "id": ")" + id + R"(", "position": )" + vec(at) + R"(, "components": [
-            { "type": "NavAgent", "radius": 0.4 },
+            { "type": "NavAgent", "radius": 0.4 }, { "type": "Body", "kinematic": true },
             { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0] },
             { "type": "StateMachine", "controller": "anim:npc" },
             { "type": "NpcWeapon" }, { "type": "CharacterHealth" },
@@ -139,6 +139,7 @@ struct AiTest : ::testing::Test {
                 { "type": "CameraControl", "enabled": false, "playerObj": "@Player", "weaponObj": "@WeaponRoot" } ] },
             { "id": "Player", "tag": "Player", "position": )" +
                            vec(player) + R"(, "components": [
+                { "type": "Body", "kinematic": true },
                 { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2, "center": [0, 1, 0] },
                 { "type": "PlayerMotor", "enabled": false, "capsule": "@Player/Collider", "leanObj": "@Lean",
                   "leanCol": "@Lean/Collider" } ],

@@ -103,7 +103,7 @@ TEST_F(FactionRegistryTest, AnNpcThatLeftTheLevelIsNeverPicked) {
 }
 
 TEST_F(FactionRegistryTest, SendFollowersToOrdersTheFriendlyFollowersAndOneOfThemAnswersFlat) {
-    const std::string replies = R"(, "moveToFx1": "sound:beep", "moveToFx2": "sound:pickup")";
+    const std::string replies = R"(, "moveToFx1": "sound:follow1", "moveToFx2": "sound:follow2")";
     load(npc("Idle", 1, 0, 0, replies) + npc("Follower", 1, 1, 0, replies) + npc("Ordered", 1, 2, 0, replies) +
          npc("Leader", 1, 3, 0, replies) + npc("Hostile", 2, 4, 0, replies));
     ai("Follower").followPlayer = true;
@@ -133,7 +133,7 @@ TEST_F(FactionRegistryTest, SendFollowersToOrdersTheFriendlyFollowersAndOneOfThe
     ASSERT_EQ(audio.records().size(), sounds_before + 1) << "one reply for the whole order";
     const SoundRecord& reply = audio.records().back();
     EXPECT_EQ(reply.source, "Follower") << "the first one sent";
-    EXPECT_THAT(reply.clip, ::testing::AnyOf("beep", "pickup"));
+    EXPECT_THAT(reply.clip, ::testing::AnyOf("follow1", "follow2"));
     EXPECT_EQ(reply.spatial_blend, 0.0f);
 }
 

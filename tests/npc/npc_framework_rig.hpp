@@ -20,16 +20,17 @@
 
 namespace fieldops::testing {
 
-// The framework's NPC pieces as a level meets them: the game's registry, physics and recorded sound, the
+// The framework's NPC pieces as a level meets them: the game's registry, the NPC fixtures' content, physics
+// and recorded sound, the
 // player (capsule 2 m high, its motor and status switched off so that the test sets their state), the main
-// camera whose controller names the player, and "NPC Manager". With no navigation mesh the NPCs never leave
-// their spawn: they stand idle where they are placed and the tests drive the pieces directly. Frames are
-// 1/50 s, one physics step each.
+// camera whose controller names the player, and "NPC Manager". With no navigation mesh the NPCs never get past
+// their spawn: they stand idle where they are placed, set up and on the roll, and the tests drive the pieces
+// directly. Frames are 1/50 s, one physics step each.
 struct NpcFrameworkRig : ::testing::Test {
     static constexpr double k_dt = 0.02;
     static constexpr float k_capsule_height = 2.0f; // m: NPCs aim at the player's chest, a quarter up it
 
-    explicit NpcFrameworkRig(std::filesystem::path content = fixtures_dir())
+    explicit NpcFrameworkRig(std::filesystem::path content = fixtures_dir() / "npc")
         : t(game_registry(), {"level0"}, std::move(content), k_dt), physics(t.world), audio(t.world) {}
     ~NpcFrameworkRig() override { t.world.end_scene(); }
 
@@ -40,6 +41,7 @@ struct NpcFrameworkRig : ::testing::Test {
                std::to_string(z) + R"(], "components": [
                    { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0] },
                    { "type": "NavAgent" }, { "type": "NpcWeapon", "spread": 0 },
+                   { "type": "StateMachine", "controller": "anim:npc" },
                    { "type": "CharacterHealth")" +
                health_fields + R"( }, { "type": "AI", "factionNum": )" + std::to_string(faction) + ai_fields + " }" +
                components + " ] }";
@@ -62,14 +64,6 @@ struct NpcFrameworkRig : ::testing::Test {
                                          more + "] }");
         ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;
         t.step(2);
-        // What each NPC's own set-up gives the pieces, for the tests to stand on their own.
-        for (AI* a : npcs()) {
-            auto& roll = registry().Npcs;
-            if (std::find(roll.begin(), roll.end(), a) == roll.end()) roll.push_back(a);
-            if (a->factionRegistry == nullptr) a->factionRegistry = &registry();
-            if (a->playerTransform == nullptr) a->playerTransform = &at("Player").transform();
-            if (a->playerMotor == nullptr) a->playerMotor = &motor();
-        }
     }
     // The NPCs in scene order.
     std::vector<AI*> npcs() const {

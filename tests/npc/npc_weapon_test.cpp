@@ -24,7 +24,7 @@ std::string box(const std::string& id, float z, float size, float hit_points = 1
 
 TEST_F(NpcWeaponTest, AShotHurtsTheFirstCharacterOnTheLineToTheAimPointWithinRange) {
     const std::string weapon =
-        R"(, { "type": "NpcWeapon", "damage": 10, "range": 20, "fireSound": "sound:beep", "spread": 0 })";
+        R"(, { "type": "NpcWeapon", "damage": 10, "range": 20, "fireSound": "sound:taunt1", "spread": 0 })";
     const struct {
         const char* what;
         std::string more;
@@ -66,7 +66,7 @@ TEST_F(NpcWeaponTest, AShotHurtsTheFirstCharacterOnTheLineToTheAimPointWithinRan
         EXPECT_EQ(events("hit"), c.hits);
         EXPECT_FLOAT_EQ(get<PlayerStatus>("Player").hitPoints, c.player_hit_points_after);
         ASSERT_EQ(audio.records().size(), sounds_before + 1);
-        EXPECT_EQ(audio.records().back().clip, "beep");
+        EXPECT_EQ(audio.records().back().clip, "taunt1");
         EXPECT_EQ(audio.records().back().position, Vec3{0.0f}) << "at the NPC";
     }
 }

@@ -132,13 +132,20 @@ private:
     std::vector<std::unique_ptr<ClassValueInfo>> class_values_;
 };
 
+// Who may set a field: scenes, or only the component itself (its own state, watched and copied all the same).
+enum class FieldAccess { Scene, ReadOnly };
+
 namespace detail {
 
 template <class T, class M> class MemberField final : public FieldInfo {
 public:
-    MemberField(std::string name, M T::*member, FieldCheck check = {})
-        : FieldInfo(std::move(name), typeid(M)), member_(member), check_(check) {}
+    MemberField(std::string name, M T::*member, FieldCheck check = {}, FieldAccess access = FieldAccess::Scene)
+        : FieldInfo(std::move(name), typeid(M)), member_(member), check_(check), access_(access) {}
     void read(Component& c, const JsonAt& at, LoadContext& ctx) const override {
+        if (access_ == FieldAccess::ReadOnly) {
+            ctx.problem(at, "is read-only: the component keeps it itself");
+            return;
+        }
         FieldTraits<M>::read(self(c).*member_, at, ctx);
         check_field(check_, self(c).*member_, at, ctx);
     }
@@ -176,6 +183,7 @@ private:
     static const T& self(const Component& c) { return static_cast<const T&>(c); }
     M T::*member_;
     FieldCheck check_;
+    FieldAccess access_;
 };
 
 // Enums are written by name in scenes; the names are given at registration.
@@ -312,6 +320,13 @@ public:
         static_assert(detail::Checkable<M>, "a FieldCheck applies to float, Vec2, Vec3 and string fields");
         desc_->add_field(
             std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member), check));
+        return *this;
+    }
+    // A field the component keeps to itself: watched and copied, but a scene that sets it has a problem.
+    template <class M, class B>
+    requires std::is_base_of_v<B, T> &&(!std::is_enum_v<M>)ClassInfo& read_only(std::string name, M B::*member) {
+        desc_->add_field(std::make_unique<detail::MemberField<T, M>>(std::move(name), static_cast<M T::*>(member),
+                                                                     FieldCheck{}, FieldAccess::ReadOnly));
         return *this;
     }
     template <class E, class B>

@@ -46,7 +46,7 @@ public:
     // A path to the current destination exists and is not finished (the agent is not yet within
     // stoppingDistance of it). False for a destination the agent cannot reach.
     bool has_path() const;
-    // m/s, the crowd's velocity of the agent; zero when it stands or is stopped.
+    // m/s, the crowd's velocity of the agent; zero when it stands, slowing to zero at acceleration when stopped.
     Vec3 velocity() const;
     // m along the path to the destination (the straight distance when the path is not yet known); 0 without one.
     float remaining_distance() const;
@@ -69,8 +69,8 @@ private:
     Vec3 destination_{0.0f};
     bool wants_destination_ = false; // set_destination found a polygon and the path is not dropped
     bool stopped_ = false;
-    int slot_ = -1;                       // in the crowd, -1 when out of it
-    NavigationService* joined_ = nullptr; // the service whose crowd holds slot_
+    int slot_ = -1;                       // the agent's slot in the service's crowd
+    NavigationService* joined_ = nullptr; // the service that gave slot_; null while disabled or without one
     Vec3 written_position_{0.0f};         // what the agent last wrote to its object, to tell a move by game code
 };
 

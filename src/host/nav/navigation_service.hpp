@@ -33,7 +33,7 @@ struct NavStats {
     std::uint64_t path_requests = 0; // path searches handed to the crowd
     std::uint64_t replans = 0;       // searches redone for an agent that made no progress
     std::uint64_t crowd_updates = 0;
-    int max_requests_in_step = 0; // the most searches handed over in one crowd update
+    int max_requests_in_frame = 0; // the most searches handed to the crowd in one frame
 };
 
 // The scene's navigation mesh and the crowd walking it. The mesh is built once per scene load from the

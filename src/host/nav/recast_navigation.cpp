@@ -125,15 +125,16 @@ void RecastNavigation::prepare_mesh() {
     }
     std::memcpy(owned, data.data(), data.size());
     if (dtStatusFailed(d->mesh->init(owned, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
-        // Only a mesh whose checksum held gets here: written by another build of Detour. Build it afresh.
         dtFree(owned);
-        world_.log().runtime("navigation mesh cache of " + scene->name() + " unreadable, rebuilt");
-        if (from_cache) {
-            ++stats_.cache_rejects;
-            std::error_code ec;
-            std::filesystem::remove(cache_.file_for(scene->name()), ec);
-            prepare_mesh();
+        if (!from_cache) {
+            world_.log().runtime("navigation mesh of " + scene->name() + " not usable");
+            return;
         }
+        // Its checksum held, so another build of Detour wrote it: build the mesh afresh.
+        ++stats_.cache_rejects;
+        std::error_code ec;
+        std::filesystem::remove(cache_.file_for(scene->name()), ec);
+        prepare_mesh();
         return;
     }
     if (from_cache) ++stats_.cache_reads;
@@ -400,25 +401,25 @@ void RecastNavigation::push_params() {
     }
 }
 
-// At most maxRequestsPerFrame searches start per frame, taken in slot order from where the last frame
-// stopped; the crowd then spends at most its own iteration budget on them per update.
+// At most maxRequestsPerFrame searches start per frame, taken in slot order from where the last one
+// stopped; the crowd then spends at most its own iteration budget on them per update (a short search of a
+// few polygons for each new request, then a capped number of iterations of its path queue).
 void RecastNavigation::hand_over_requests() {
     const std::size_t n = slots_.size();
     if (n == 0) return;
-    int handed = 0;
+    const std::size_t start = request_cursor_;
     for (std::size_t k = 0; k < n && requests_in_frame_ < params_.maxRequestsPerFrame; ++k) {
-        const std::size_t i = (request_cursor_ + k) % n;
+        const std::size_t i = (start + k) % n;
         Slot& s = slots_[i];
         if (!s.used || !s.request_due || s.crowd < 0) continue;
         const float* target = &s.target.x;
         detour_->crowd->requestMoveTarget(s.crowd, static_cast<dtPolyRef>(s.target_ref), target);
         s.request_due = false;
         ++requests_in_frame_;
-        ++handed;
         ++stats_.path_requests;
         request_cursor_ = (i + 1) % n;
     }
-    stats_.max_requests_in_step = std::max(stats_.max_requests_in_step, handed);
+    stats_.max_requests_in_frame = std::max(stats_.max_requests_in_frame, requests_in_frame_);
 }
 
 void RecastNavigation::read_back(float dt) {

@@ -28,8 +28,8 @@ struct NavCrowdParams {
     float arrivalDistance = 0.1f;  // m, >= 0: added to stoppingDistance, where a path is finished
     float replanAfter = 2.0f;      // s, > 0: without progress toward a reachable destination, search again
     float progressDistance = 0.1f; // m, > 0: what counts as progress
-    Vec3 placementHalfExtents{1.0f, 2.0f, 1.0f};   // m: how far from the mesh an agent may stand and join it
-    Vec3 destinationHalfExtents{2.0f, 4.0f, 2.0f}; // m: how far from the mesh a destination is taken to it
+    Vec3 placementHalfExtents{1.0f, 2.0f, 1.0f};   // m, each > 0: how far from the mesh an agent may stand and join
+    Vec3 destinationHalfExtents{2.0f, 4.0f, 2.0f}; // m, each > 0: how far from the mesh a destination is taken to it
     int queryNodes = 2048;                         // nodes, [1, 65535]: the service's own nearest-point searches
 };
 

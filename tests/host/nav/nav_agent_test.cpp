@@ -159,7 +159,7 @@ TEST(NavAgent, SearchesStartedPerFrameStayWithinTheBudgetAndEveryAgentGetsItsPat
     for (NavAgent* a : crowd) EXPECT_TRUE(a->has_path()) << a->owner().name();
     w.t.step(6); // ceil(10 / 3) frames with a physics step hand every search over
     EXPECT_EQ(w.nav.stats().path_requests, 10u);
-    EXPECT_EQ(w.nav.stats().max_requests_in_step, 3);
+    EXPECT_EQ(w.nav.stats().max_requests_in_frame, 3);
     w.t.step(k_frames_per_second);
     for (NavAgent* a : crowd) EXPECT_GT(glm::length(a->velocity()), 0.5f) << a->owner().name() << " never left";
 }
@@ -243,6 +243,30 @@ TEST(NavAgent, TriggerVolumesSeeAnAgentWalkThrough) {
     EXPECT_EQ(calls, (std::vector<std::string>{"enter Body", "exit Body"}));
     t.world.end_scene();
     ZoneProbe::sink = nullptr;
+}
+
+// The crowd moves once per physics step, however many agents ask and however many steps a frame holds.
+TEST(NavAgent, TheCrowdStepsWithPhysicsWhateverTheFrameRate) {
+    static constexpr std::uint64_t k_updates = 60;
+    auto run = [](double frame_step) {
+        NavWorld w;
+        w.load_yard();
+        std::vector<NavAgent*> agents{&w.agent("Walker"), &w.spawn("B", {2.0f, 0.0f, -6.0f}),
+                                      &w.spawn("C", {-8.0f, 0.0f, -2.0f})};
+        for (NavAgent* a : agents) a->set_destination(k_behind_wall);
+        const std::uint64_t start = w.nav.stats().crowd_updates;
+        while (w.nav.stats().crowd_updates - start < k_updates) w.t.world.step(frame_step);
+        EXPECT_EQ(w.nav.stats().crowd_updates - start, k_updates);
+        // One update to a physics step of 0.02 s, not one to an agent or to a frame.
+        EXPECT_NEAR(w.t.world.clock().time_since_load(), k_updates * 0.02, frame_step + 1e-6);
+        std::vector<Vec3> out;
+        for (NavAgent* a : agents) out.push_back(a->transform().position());
+        return out;
+    };
+    const std::vector<Vec3> one_step_frames = run(0.02);
+    const std::vector<Vec3> three_step_frames = run(0.06);
+    for (std::size_t i = 0; i < one_step_frames.size(); ++i)
+        EXPECT_LT(glm::length(one_step_frames[i] - three_step_frames[i]), 1e-4f) << "agent " << i;
 }
 
 // Same scene and same calls: the same positions, bit for bit, frame after frame.

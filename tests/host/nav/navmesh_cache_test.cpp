@@ -1,9 +1,11 @@
+#include "host/nav/navmesh_build.hpp"
 #include "host/nav/navmesh_cache.hpp"
 
 #include "nav_test_world.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -63,8 +65,8 @@ TEST(NavMeshCache, ADamagedOrForeignFileIsRebuiltAndReplaced) {
     constexpr std::size_t k_header = 40;
     const Case cases[] = {
         {"empty", [](Bytes& b) { b.clear(); }},
-        {"cut inside the header", [](Bytes& b) { b.resize(k_header / 2); }},
-        {"cut inside the mesh", [](Bytes& b) { b.resize(b.size() - 7); }},
+        {"cut inside the header", [](Bytes& b) { b.erase(b.begin() + k_header / 2, b.end()); }},
+        {"cut inside the mesh", [](Bytes& b) { b.erase(b.end() - 7, b.end()); }},
         {"longer than it says", [](Bytes& b) { b.push_back('x'); }},
         {"a flipped mesh byte", [](Bytes& b) { b[k_header + b.size() / 3] ^= 0x40; }},
         {"another magic", [](Bytes& b) { b[0] = 'X'; }},
@@ -72,6 +74,13 @@ TEST(NavMeshCache, ADamagedOrForeignFileIsRebuiltAndReplaced) {
         {"another level's key", [](Bytes& b) { b[16] ^= 0x01; }},
         {"a size past any mesh", [](Bytes& b) { b[24 + 7] = 0x7f; }},
         {"not a cache at all", [](Bytes& b) { b.assign(4096, '\x5a'); }},
+        // Checksum and all in order around bytes Detour does not take: another build's mesh format.
+        {"a sound file of a mesh Detour refuses",
+         [](Bytes& b) {
+             b[k_header] ^= 0x01; // the mesh's own magic
+             const std::uint64_t sum = fnv1a(b.data() + k_header, b.size() - k_header);
+             std::memcpy(b.data() + 32, &sum, sizeof sum);
+         }},
     };
     const std::filesystem::path dir = nav_cache_dir("damage");
     run_yard(dir);
