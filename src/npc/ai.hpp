@@ -41,13 +41,6 @@ template <> struct FieldTraits<Hit> {
     static float* float_part(Hit&, char) { return nullptr; }
 };
 
-// The non-player character: it spawns onto the navigation mesh, stands watch at its post or patrols a route,
-// sees and hears its enemies, fights them, hunts the player, and follows the player's commands. Everything it
-// does runs in timed routines on itself; exactly one behaviour loop (StandWatch, Patrol or AttackTarget in hunt
-// mode) runs at a time beside the footstep and model-yaw routines.
-//
-// Fields are in the order the content knows them. Those marked "read-only" are the component's own state:
-// watched and copied, never set by a scene.
 // Numbers the NPC's behaviour is tuned by.
 namespace ai_tuning {
 inline constexpr const char* k_npc_manager_name = "NPC Manager";
@@ -97,6 +90,13 @@ inline constexpr float k_debug_sphere_radius = 0.2f;   // m
 inline constexpr float k_debug_facing_distance = 0.6f; // m ahead of the NPC
 } // namespace ai_tuning
 
+// The non-player character: it spawns onto the navigation mesh, stands watch at its post or patrols a route,
+// sees and hears its enemies, fights them, hunts the player, and follows the player's commands. Everything it
+// does runs in timed routines on itself; exactly one behaviour loop (StandWatch, Patrol or AttackTarget in hunt
+// mode) runs at a time beside the footstep and model-yaw routines.
+//
+// Fields are in the order the content knows them. Those marked "read-only" are the component's own state:
+// watched and copied, never set by a scene.
 class AI final : public Component, public DamageListener, public CommandTarget {
 public:
     bool spawned = false;

@@ -67,6 +67,10 @@ void AI::on_activate() {
     attackedTime = ai_tuning::k_never_attacked;
     if (jokeFx) jokePlaying = -2.0f * clip_length(jokeFx);
     collisionState = false;
+    // The deactivation stopped the routines that own these hand-shakes, perhaps half-way: a turn or a shot
+    // sequence cut short would otherwise hold the NPC for good.
+    turning = false;
+    attackFinished = true;
 
     // A re-activation builds its sources again only where the last ones went.
     if (footstepsFx == nullptr) footstepsFx = &add_npc_source(world(), owner(), footStepVol);

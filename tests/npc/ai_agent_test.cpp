@@ -148,6 +148,26 @@ TEST_F(AiAgent, ReactivationMakesWhereTheNpcStandsItsNewPostAndSpawnsAgain) {
     EXPECT_EQ(where(), Vec3(4.0f, 0.0f, 4.0f)) << "stays at the new post, not the old one";
 }
 
+TEST_F(AiAgent, AShotOrTurnCutShortByADeactivationDoesNotHoldTheNpcAfterwards) {
+    load({npc("Npc", Vec3(0.0f), R"("factionNum": 2)")}, Vec3(0.0f, 0.0f, 10.0f));
+    settle();
+    ai().target = &at("Player").transform();
+    ai().targetEyeHeight = 0.5f;
+    while (ai().attackFinished && now() < 5.0f) t.step();
+    ASSERT_FALSE(ai().attackFinished) << "in a shot sequence";
+    ai().start_routine("RotateTowards", ai().RotateTowards(Vec3(5.0f, 0.0f, 5.0f), 10.0f, 2.0f, false));
+    ASSERT_TRUE(ai().turning);
+
+    at("Npc").set_active(false);
+    at("Player").transform().set_position(Vec3(0.0f, 0.0f, 40.0f));
+    at("Npc").set_active(true);
+    EXPECT_TRUE(ai().attackFinished);
+    EXPECT_FALSE(ai().turning);
+    ai().GoToPosition(Vec3(0.0f, 0.0f, -10.0f), true);
+    run(2.0f);
+    EXPECT_LT(where().z, -5.0f) << "moves on its next order";
+}
+
 // The NPC's own state can be watched, but a scene that sets it is told so at the line and column.
 TEST_F(AiAgent, AScenePutsTheDesignersFieldsButNotTheNpcsOwnState) {
     struct Case {

@@ -93,6 +93,31 @@ TEST_F(AiCommands, APauseOfHalfASecondStartsTheJokeCountAgain) {
     EXPECT_EQ(ai().jokeCount, 19) << "the press after the pause only set the count back to 0";
 }
 
+// What the content may call: the operations take at most one argument, an object standing for a point.
+TEST_F(AiCommands, TheLevelsOrderAnNpcThroughItsOperations) {
+    load({npc("Npc", Vec3(0.0f), std::string(R"("followOnUse": true, )") + k_replies),
+          R"({ "id": "Point", "position": [5, 0, 5] })"},
+         Vec3(0.0f, 0.0f, 10.0f));
+    settle();
+    const auto call = [this](const char* op, const Arg& arg) {
+        const OpInfo* info = ai().class_desc().op(op);
+        return info != nullptr && t.world.call(ai(), *info, arg);
+    };
+    ASSERT_TRUE(call("RotateTowards", Arg{&at("Point")}));
+    EXPECT_TRUE(ai().turning);
+    ASSERT_TRUE(call("GoToPosition", Arg{&at("Point")}));
+    EXPECT_EQ(ai().startPosition, Vec3(5.0f, 0.0f, 5.0f));
+    EXPECT_TRUE(ai().orderedMove);
+    EXPECT_TRUE(ai().cancelRotate) << "the turn gives way to the order";
+    ASSERT_TRUE(call("CommandNPC", Arg{}));
+    EXPECT_TRUE(ai().followPlayer);
+    EXPECT_FALSE(ai().orderedMove);
+    const float spawned = ai().spawnTime;
+    ASSERT_TRUE(call("SpawnNPC", Arg{}));
+    run(0.2f);
+    EXPECT_GT(ai().spawnTime, spawned);
+}
+
 TEST_F(AiCommands, WithoutAJokeNoPressIsCounted) {
     place(R"("followOnUse": true, "followFx1": "sound:follow1")");
     press(40, 0.1f);

@@ -81,6 +81,29 @@ TEST_F(AiPatrol, AOneWayRouteOrASingleWaypointEndsInWatchThere) {
     }
 }
 
+// A watching NPC walks to a post farther than pickNextDestDist and leaves one within it be.
+TEST_F(AiPatrol, AWatchingNpcWalksOnlyToAPostBeyondItsArrivalRadius) {
+    struct Case {
+        float post_x;
+        bool walks;
+    };
+    for (const Case c : {Case{.post_x = 2.4f, .walks = false}, Case{.post_x = 3.0f, .walks = true}}) {
+        SCOPED_TRACE(c.post_x);
+        load({npc("Npc", Vec3(0.0f))});
+        settle();
+        ai().GoToPosition(Vec3(c.post_x, 0.0f, 0.0f), false);
+        run(0.4f);
+        EXPECT_EQ(anim_state(), c.walks ? ai_tuning::k_anim_walk : ai_tuning::k_anim_idle);
+        run(4.0f);
+        if (c.walks) {
+            EXPECT_GT(where().x, 0.4f);
+            EXPECT_LE(c.post_x - where().x, 2.5f) << "near enough to its post, it stops";
+        } else {
+            EXPECT_EQ(where().x, 0.0f);
+        }
+    }
+}
+
 TEST_F(AiPatrol, AnOrderedMoveIsRunToAndEndsThePatrol) {
     route({4.0f, 10.0f, 16.0f});
     run(2.0f);
