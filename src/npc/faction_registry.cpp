@@ -13,11 +13,12 @@
 namespace fieldops {
 namespace {
 
-constexpr std::int32_t k_friendly_faction = 1;   // fights the player only once provoked
-constexpr std::int32_t k_hunter_faction = 2;     // fights faction 1 and 3
-constexpr std::int32_t k_monster_faction = 3;    // fights every faction but its own
-constexpr float k_chest_height_fraction = 0.25f; // of the player's capsule height: where NPCs aim at the player
-constexpr float k_even_chance = 0.5f;
+using ai_tuning::k_chest_height_fraction;
+using ai_tuning::k_even_chance;
+using ai_tuning::k_hunter_faction; // fights faction 1 and 3
+
+constexpr std::int32_t k_friendly_faction = 1; // fights the player only once provoked
+constexpr std::int32_t k_monster_faction = 3;  // fights every faction but its own
 
 // Registered NPCs a query may meet: there, and running.
 bool on_duty(const AI* npc) { return npc != nullptr && npc->active_and_enabled(); }
@@ -49,7 +50,7 @@ bool is_hostile_faction(std::int32_t mine, std::int32_t theirs) {
 }
 
 void FactionRegistry::describe(ClassInfo<FactionRegistry>& c) {
-    c.field("Npcs", &FactionRegistry::Npcs).op("SendFollowersTo", &FactionRegistry::send_followers_to_object);
+    c.read_only("Npcs", &FactionRegistry::Npcs).op("SendFollowersTo", &FactionRegistry::send_followers_to_object);
 }
 
 void FactionRegistry::FindNearestHostile(SceneObject& npcObject, AI& npc, Vec3 position, float range,

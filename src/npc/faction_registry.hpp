@@ -23,7 +23,7 @@ public:
     // How much of its range an NPC that has not heard the player sees a sneaking one from.
     static constexpr float k_prone_sneak_factor = 0.75f; // on top of the NPC's sneakRangeMod
 
-    std::vector<AI*> Npcs; // in the order they joined
+    std::vector<AI*> Npcs; // in the order they joined; read-only
 
     // Picks the target of a watching or patrolling NPC: the nearest hostile NPC within range (the earlier in
     // Npcs of equally near ones), or the player when the faction fights the player and the player is nearer

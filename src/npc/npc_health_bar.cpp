@@ -22,7 +22,7 @@ template <class T> T* first_below(const SceneObject& top) {
 void NpcHealthBar::describe(ClassInfo<NpcHealthBar>& c) {
     c.field("canvas", &NpcHealthBar::canvas)
         .field("slider", &NpcHealthBar::slider)
-        .field("characterHealth", &NpcHealthBar::characterHealth);
+        .read_only("characterHealth", &NpcHealthBar::characterHealth);
 }
 
 void NpcHealthBar::on_start() {

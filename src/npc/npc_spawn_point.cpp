@@ -16,7 +16,7 @@ void NpcSpawnPoint::describe(ClassInfo<NpcSpawnPoint>& c) {
         .field("waypointNumber", &NpcSpawnPoint::waypointNumber)
         .field("count", &NpcSpawnPoint::count)
         .field("interval", &NpcSpawnPoint::interval, {.range = ValueRange{.min = 0.0f, .max = 1e6f}})
-        .field("spawnedNpcs", &NpcSpawnPoint::spawnedNpcs);
+        .read_only("spawnedNpcs", &NpcSpawnPoint::spawnedNpcs);
 }
 
 void NpcSpawnPoint::on_start() {
