@@ -296,6 +296,7 @@ private:
     Vec3 eye_point() const;
     Vec3 aim_point_of(const Transform& t) const;
     float player_chest_height() const; // a quarter of the capsule's height
+    Vec3 lean_position() const;        // of the player's lean object
     float clip_length(const SoundRef& clip) const;
     bool loaded_long_enough() const;
 };

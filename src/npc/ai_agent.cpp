@@ -223,7 +223,8 @@ Vec3 AI::eye_point() const { return position() + upVec * eyeHeight; }
 Vec3 AI::aim_point_of(const Transform& t) const { return t.position() + t.up() * targetEyeHeight; }
 
 float AI::player_chest_height() const {
-    return need(need(playerMotor).capsule).height * ai_tuning::k_chest_height_fraction;
+    const PlayerMotor& motor = need(playerMotor);
+    return motor.need(motor.capsule).height * ai_tuning::k_chest_height_fraction;
 }
 
 float AI::clip_length(const SoundRef& clip) const {

@@ -27,6 +27,11 @@ float angle_between(Vec3 a, Vec3 b) {
 
 } // namespace
 
+Vec3 AI::lean_position() const {
+    const PlayerMotor& motor = need(playerMotor);
+    return motor.need(motor.leanObj).transform().position();
+}
+
 bool AI::loaded_long_enough() const { return clock().time_since_load() >= k_level_settle_time; }
 
 Routine AI::AttackTarget() {
@@ -79,8 +84,7 @@ Routine AI::AttackTarget() {
                 }
             }
 
-            lastVisibleTargetPosition =
-                pursueTarget ? need(need(playerMotor).leanObj).transform().position() : aim_point_of(need(target));
+            lastVisibleTargetPosition = pursueTarget ? lean_position() : aim_point_of(need(target));
             CanSeeTarget();
 
             if (targetVisible) {
@@ -163,7 +167,7 @@ Routine AI::RotateTowards(Vec3 point, float rotationSpeed, float turnTimer, bool
     while (now() < turnTime + turnTimer && !cancelRotate) {
         turning = true;
         if (pursueTarget) {
-            point = need(need(playerMotor).leanObj).transform().position();
+            point = lean_position();
         } else if (attacking && target != nullptr && (target == playerTransform || target_npc_enabled())) {
             lastVisibleTargetPosition = aim_point_of(*target);
         } else {

@@ -1,3 +1,4 @@
+#include "ai_test_world.hpp"
 #include "npc_framework_rig.hpp"
 
 #include "host/anim/state_machine.hpp"
@@ -119,6 +120,55 @@ TEST_F(NpcHealthTest, DeathSilencesStillsAndRemovesTheNpcAndAKillMissionCountsIt
     EXPECT_THAT(events("death"), ElementsAre("death Victim"));
     t.step();
     EXPECT_FALSE(at("Victim").compare_tag("Enemy")) << "the body no longer counts as an open enemy";
+}
+
+// Two NPCs of hostile factions on a walkable floor, 10 m apart and facing each other, with 30 hit points and
+// guns of 10: they find each other through the roll, shoot, and the first to fall is counted and done.
+using NpcFightTest = AiTest;
+
+TEST_F(NpcFightTest, HostileNpcsFightUntilOneDiesAndTheKillIsCounted) {
+    // The fixture's NPC with a health of its own that the mission counts.
+    const auto fighter = [](const std::string& id, int faction, float z) {
+        return R"({ "id": ")" + id + R"(", "position": [0, 0, )" + std::to_string(z) + R"(], "components": [
+            { "type": "NavAgent", "radius": 0.4 }, { "type": "Body", "kinematic": true },
+            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0] },
+            { "type": "StateMachine", "controller": "anim:npc" },
+            { "type": "NpcWeapon", "damage": 10, "spread": 0 },
+            { "type": "CharacterHealth", "hitPoints": 30,
+              "onDeath": [ { "call": "@Mission/EnemyKillMission", "method": "CountingKills" } ] },
+            { "type": "AI", "factionNum": )" +
+               std::to_string(faction) + " } ] }";
+    };
+    load({R"({ "id": "Mission", "components": [ { "type": "EnemyKillMission" } ] })", fighter("Blue", 1, 0),
+          fighter("Red", 2, 10)},
+         Vec3(0.0f, 0.0f, -400.0f)); // the player out of reach even of a freshly hurt NPC's range
+    at("Red").transform().set_rotation(euler(0.0f, 180.0f, 0.0f));
+    const std::int32_t kills_before = EnemyKillMission::counter;
+    run(20.0f);
+
+    std::vector<std::string> fight;
+    for (const std::string& e : t.events())
+        if (e.starts_with("shot ") || e.starts_with("hit ") || e.starts_with("death ")) fight.push_back(e);
+    const auto deaths =
+        std::count_if(fight.begin(), fight.end(), [](const std::string& e) { return e.starts_with("death "); });
+    ASSERT_EQ(deaths, 1) << ::testing::PrintToString(fight);
+    const auto death =
+        std::find_if(fight.begin(), fight.end(), [](const std::string& e) { return e.starts_with("death "); });
+    const std::string loser = death->substr(std::string("death ").size());
+    const std::string winner = loser == "Blue" ? "Red" : "Blue";
+    // Every hit follows a shot of the other.
+    for (std::size_t i = 0; i < fight.size(); ++i)
+        if (fight[i].starts_with("hit ")) {
+            ASSERT_GT(i, 0u);
+            const std::string victim = fight[i].substr(4, fight[i].find(' ', 4) - 4);
+            EXPECT_EQ(fight[i - 1], "shot " + std::string(victim == "Blue" ? "Red" : "Blue"));
+        }
+    EXPECT_EQ(death + 1, fight.end()) << "the winner stops shooting the body: " << ::testing::PrintToString(fight);
+    EXPECT_EQ(death + 1, fight.end()) << "the winner stops shooting the body: " << ::testing::PrintToString(fight);
+    EXPECT_EQ(EnemyKillMission::counter, kills_before - 1);
+    EXPECT_FALSE(ai(loser).enabled());
+    EXPECT_THAT(get<FactionRegistry>("NPC Manager").Npcs, ElementsAre(&ai(winner)));
+    EXPECT_EQ(ai(winner).TargetAIComponent, nullptr) << "a dead target ends the attack";
 }
 
 } // namespace

@@ -107,8 +107,7 @@ TEST_F(WeaponsTest, EachShotIsTracedBeforeTheHitsAndTheDeathItCauses) {
     for (const std::string& e : t.events())
         if (e.starts_with("shot ") || e.starts_with("hit ") || e.starts_with("death ")) fights.push_back(e);
     EXPECT_THAT(fights, ::testing::ElementsAre("shot Player/WeaponRoot/Pistol", "hit Target 25.000",
-                                               "shot Player/WeaponRoot/Pistol", "hit Target 25.000",
-                                               "death Target"));
+                                               "shot Player/WeaponRoot/Pistol", "hit Target 25.000", "death Target"));
 }
 
 TEST_F(WeaponsTest, AMeleeSwingAndAGrenadeThrowHoldTheWeapon) {
