@@ -27,3 +27,7 @@ shot third-person Mission1 300 third-person.json
 # The bundled flow demo (menus, Mission1 won, Mission2 started, back to the main menu), then the mission menu:
 # Mission2 is open now.
 shot mission-one-won level0 600 mission-one-won.json
+# NPCs: the squad trading fire with the compound's guards, health bars over every head; then the brute under
+# the player's fire as a hunter from the spawn point closes in.
+shot npc-squad-fight Mission5 240
+shot npc-brute Mission6 420 npc-brute.json

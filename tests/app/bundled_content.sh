@@ -104,6 +104,9 @@ Mission16-fail|Canvas/Objectives/DefendWarning/Label.text|active Canvas/Objectiv
 Mission17|DefuseBombMission::bombCount;Truck/TruckHud/TimeLeft/Label.text|watch DefuseBombMission::bombCount 3;active Truck true;active Truck/TruckHud/TimeLeft true;watch Truck/TruckHud/TimeLeft/Label.text "Time Left = 1";active Canvas/LevelComplete true;active Truck/TruckHud/Done true;store LevelNew 17;scene level0 0
 Mission21|PageMission::pageCount;FoodMission::foodCount|watch PageMission::pageCount 2;active Food true;active Gate false;active FoodHud true;watch FoodMission::foodCount 2;active Canvas/LevelComplete true;active Music false;store LevelNew2 22;scene Mission22 8
 Mission22|MissionCanvas::objCount;Evacuation/Hud/Survived/Label.text|active Canvas/HUD/Hand true;watch MissionCanvas::objCount 1;watch MissionCanvas::objCount 3;active Door false;active Evacuation true;watch Evacuation/Hud/Survived/Label.text "Survived = 9.0";active Exit true;active Evacuation/Hud/Survived false;scene MenuLevel 1
+Mission4|player/PlayerMotor.crouched;prisoner/AI.followPlayer;prisoner/AI.orderedMove;guard1/AI.targetVisible;guard2/AI.targetVisible|watch player/PlayerMotor.crouched true;sound npc_follow prisoner;watch prisoner/AI.followPlayer true;sound npc_move prisoner;watch prisoner/AI.orderedMove true;store Level 5;scene Mission5 10|shot guard;watch guard1/AI.targetVisible true;watch guard2/AI.targetVisible true
+Mission5|EnemyKillMission::killCount|shot player/Pivot/Camera/Weapon/Pistol;hit hostile3 25.000;death hostile3;shot ally1;hit hostile4 20.000;death hostile4;death hostile1;death hostile2;watch EnemyKillMission::killCount 14;active Exit true;active Canvas/Objectives/Hint false;store Level 6;scene Mission6 11|hit player
+Mission6|BossKillMission::killCount|shot player/Pivot/Camera/Weapon/Pistol;hit boss 25.000;shot Soldier;shot boss;death boss;active Exit true;watch BossKillMission::killCount 1;store Level 6;scene MenuLevel 1
 EOF
     ;;
 *)

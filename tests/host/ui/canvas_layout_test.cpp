@@ -92,9 +92,9 @@ TEST(CanvasLayout, MissionMenuShowsItsBackdropLocksAndOnlyTheActivePage) {
     ASSERT_FALSE(m.items.empty());
     EXPECT_EQ(m.items.front().kind, UiItem::Kind::Fill);
     EXPECT_EQ(m.items.front().rect, (Rect{0, 0, 1280, 720}));
-    // Page 1's five buttons; page 2 is inactive and takes no room.
+    // Page 1's eight buttons (six missions, more, back); page 2 is inactive and takes no room.
     const std::vector<const UiItem*> buttons = m.of(UiItem::Kind::Button);
-    ASSERT_EQ(buttons.size(), 5u);
+    ASSERT_EQ(buttons.size(), 8u);
     EXPECT_EQ(buttons[1]->label->text, "2  Depot");
     EXPECT_FALSE(buttons[1]->button->interactable);
     // A locked mission wears its lock picture over exactly its own rect, right after it; the open one
