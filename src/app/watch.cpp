@@ -1,9 +1,17 @@
 #include "app/watch.hpp"
 
+#include "host/anim/state_machine.hpp"
 #include "host/core/format.hpp"
 #include "host/core/world.hpp"
 
 namespace fieldops {
+
+namespace {
+
+constexpr const char* kStateMachine = "StateMachine";
+constexpr const char* kCurrentState = "state"; // PATH/StateMachine.state
+
+} // namespace
 
 std::optional<Watch> Watch::parse(const std::string& spec, const World& world, std::string& error) {
     Watch w;
@@ -44,7 +52,8 @@ std::optional<Watch> Watch::parse(const std::string& spec, const World& world, s
         error = "--watch " + spec + ": no component class " + quoted_text(w.type_);
         return std::nullopt;
     }
-    if (desc->field(w.field_) == nullptr) {
+    // A state machine's parameters come with its controller, which only the running scene knows.
+    if (desc->field(w.field_) == nullptr && w.type_ != kStateMachine) {
         error = "--watch " + spec + ": " + w.type_ + " has no field " + quoted_text(w.field_);
         return std::nullopt;
     }
@@ -65,8 +74,17 @@ std::string Watch::read(const World& world) const {
     }
     const Component* c = o->component_named(type_);
     if (c == nullptr) return "missing";
-    c->class_desc().field(field_)->print(*c, out);
-    return out;
+    if (const FieldInfo* field = c->class_desc().field(field_); field != nullptr) {
+        field->print(*c, out);
+        return out;
+    }
+    // A state machine's current state of its first layer, or one of its parameters by name.
+    const auto& machine = static_cast<const StateMachine&>(*c);
+    if (field_ == kCurrentState) {
+        FieldTraits<std::string>::print(machine.current_state(), out);
+        return out;
+    }
+    return machine.parameter_text(field_).value_or("missing");
 }
 
 std::optional<std::string> Watch::poll(const World& world) {

@@ -1,4 +1,5 @@
 #include "app/watch.hpp"
+#include "host/anim/anim_fixture.hpp"
 #include "support/test_world.hpp"
 
 #include <gmock/gmock.h>
@@ -78,3 +79,39 @@ TEST(Watch, RefusesWhatItCannotName) {
 
 } // namespace
 } // namespace fieldops
+
+namespace fieldops::anim_test {
+namespace {
+
+// A state machine's parameters and current state are watched by name, though only its controller knows them;
+// a name it lacks reads as missing and is not complained of at run time.
+TEST_F(AnimTest, AStateMachineIsWatchedByParameterAndState) {
+    load(R"({ "objects": [
+  { "id": "Gate", "components": [ { "type": "StateMachine", "controller": "anim:gates" } ] } ] })");
+    std::vector<Watch> watches;
+    for (const char* spec :
+         {"Gate/StateMachine.Speed", "Gate/StateMachine.Open", "Gate/StateMachine.state", "Gate/StateMachine.Nope"}) {
+        std::string error;
+        auto w = Watch::parse(spec, t.world, error);
+        ASSERT_TRUE(w) << error;
+        watches.push_back(*w);
+    }
+    auto poll = [&] {
+        std::vector<std::string> lines;
+        for (Watch& w : watches)
+            if (auto line = w.poll(t.world)) lines.push_back(*line);
+        return lines;
+    };
+    t.step();
+    EXPECT_THAT(poll(), ::testing::ElementsAre("watch Gate/StateMachine.Speed 0", "watch Gate/StateMachine.Open false",
+                                               "watch Gate/StateMachine.state \"Idle\"",
+                                               "watch Gate/StateMachine.Nope missing"));
+    get<StateMachine>("Gate").set_int("Speed", 7);
+    t.step();
+    EXPECT_THAT(poll(),
+                ::testing::ElementsAre("watch Gate/StateMachine.Speed 7", "watch Gate/StateMachine.state \"Fast\""));
+    EXPECT_THAT(runtime_lines(), ::testing::IsEmpty());
+}
+
+} // namespace
+} // namespace fieldops::anim_test

@@ -73,6 +73,14 @@ std::int32_t* StateMachine::slot(std::string_view name, ParamKind kind) const {
     return nullptr;
 }
 
+std::optional<std::string> StateMachine::parameter_text(std::string_view name) const {
+    const int index = asset_ == nullptr ? -1 : asset_->param_index(name);
+    if (index < 0) return std::nullopt;
+    const std::int32_t value = values_[static_cast<std::size_t>(index)];
+    if (asset_->params[static_cast<std::size_t>(index)].kind == ParamKind::Int) return std::to_string(value);
+    return value != 0 ? "true" : "false";
+}
+
 void StateMachine::set_int(std::string_view name, std::int32_t value) {
     if (std::int32_t* v = slot(name, ParamKind::Int)) *v = value;
 }

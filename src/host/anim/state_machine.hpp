@@ -4,6 +4,7 @@
 #include "host/core/reflection.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     std::string current_state(std::size_t layer = 0) const;
     bool is_in_state(std::string_view state, std::size_t layer = 0) const;
     float normalized_time(std::size_t layer = 0) const;
+    // For watching: a parameter's value as the trace prints it (an int in decimal, a bool or trigger as true or
+    // false), or nothing when the controller has no parameter of that name. Reports nothing.
+    std::optional<std::string> parameter_text(std::string_view name) const;
 
     void SetTrigger(const std::string& name) { set_trigger(name); }
     void ResetTrigger(const std::string& name) { reset_trigger(name); }
