@@ -139,7 +139,7 @@ void BM_CrowdFrame(benchmark::State& state) {
     state.counters["searches_per_frame"] = benchmark::Counter(
         static_cast<double>(bench.nav.stats().path_requests - searches_before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CrowdFrame)->Arg(10)->Arg(100)->Arg(400);
+BENCHMARK(BM_CrowdFrame)->Arg(10)->Arg(25)->Arg(100)->Arg(400);
 
 } // namespace
 
