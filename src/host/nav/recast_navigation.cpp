@@ -434,7 +434,7 @@ void RecastNavigation::read_back(float dt) {
         Vec3 from = s.position;
         bool reached_end = false;
         for (int c = 0; c < ag->ncorners; ++c) {
-            const Vec3 corner = vec(&ag->cornerVerts[c * 3]);
+            const Vec3 corner = vec(&ag->cornerVerts[static_cast<std::ptrdiff_t>(c) * 3]);
             remaining += glm::length(corner - from);
             from = corner;
             reached_end = (ag->cornerFlags[c] & DT_STRAIGHTPATH_END) != 0;
@@ -490,8 +490,8 @@ void RecastNavigation::after_updates() {
                 // A shared edge once, from the polygon of the lower index; a border edge always.
                 const unsigned short nei = poly.neis[e];
                 if (nei != 0 && (nei & DT_EXT_LINK) == 0 && nei - 1 < p) continue;
-                const Vec3 a = vec(&tile->verts[poly.verts[e] * 3]);
-                const Vec3 b = vec(&tile->verts[poly.verts[(e + 1) % poly.vertCount] * 3]);
+                const Vec3 a = vec(&tile->verts[static_cast<std::ptrdiff_t>(poly.verts[e]) * 3]);
+                const Vec3 b = vec(&tile->verts[static_cast<std::ptrdiff_t>(poly.verts[(e + 1) % poly.vertCount]) * 3]);
                 shapes->line(a + Vec3{0.0f, k_edge_lift, 0.0f}, b + Vec3{0.0f, k_edge_lift, 0.0f}, k_edge_colour);
             }
         }
