@@ -24,6 +24,18 @@ public:
 
 const Registry& registry() { return testing::registry_of<Gauge>("Gauge"); }
 
+} // namespace
+
+// The lines the watches print after a frame, in their order.
+std::vector<std::string> poll_all(std::vector<Watch>& watches, const World& world) {
+    std::vector<std::string> lines;
+    for (Watch& w : watches)
+        if (auto line = w.poll(world)) lines.push_back(*line);
+    return lines;
+}
+
+namespace {
+
 TEST(Watch, PrintsTheFirstValueThenOnlyChanges) {
     testing::TestWorld t(registry());
     t.load_text(R"({"objects": [{"id": "hud", "children": [{"id": "meter", "components": [{"type": "Gauge"}]}]}]})");
@@ -36,12 +48,7 @@ TEST(Watch, PrintsTheFirstValueThenOnlyChanges) {
         ASSERT_TRUE(w) << error;
         watches.push_back(*w);
     }
-    auto poll = [&] {
-        std::vector<std::string> lines;
-        for (Watch& w : watches)
-            if (auto line = w.poll(t.world)) lines.push_back(*line);
-        return lines;
-    };
+    auto poll = [&] { return poll_all(watches, t.world); };
     EXPECT_THAT(poll(),
                 ::testing::ElementsAre("watch hud/meter/Gauge.level 0.500", "watch hud/meter/Gauge.label \"idle\"",
                                        "watch hud/meter/Gauge.target none", "watch Gauge::total 0",
@@ -96,12 +103,7 @@ TEST_F(AnimTest, AStateMachineIsWatchedByParameterAndState) {
         ASSERT_TRUE(w) << error;
         watches.push_back(*w);
     }
-    auto poll = [&] {
-        std::vector<std::string> lines;
-        for (Watch& w : watches)
-            if (auto line = w.poll(t.world)) lines.push_back(*line);
-        return lines;
-    };
+    auto poll = [&] { return poll_all(watches, t.world); };
     t.step();
     EXPECT_THAT(poll(), ::testing::ElementsAre("watch Gate/StateMachine.Speed 0", "watch Gate/StateMachine.Open false",
                                                "watch Gate/StateMachine.state \"Idle\"",
