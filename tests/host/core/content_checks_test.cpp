@@ -2,6 +2,7 @@
 #include "host/core/reflection.hpp"
 #include "host/physics/collider.hpp"
 #include "support/test_world.hpp"
+#include "support/text_position.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace fieldops {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::position_of;
 using testing::TestWorld;
 
 // An object field and a transform field, to see what a reference may carry.
@@ -36,16 +38,6 @@ struct Case {
     const char* at;
     const char* message;
 };
-
-// 1-based line and column of the first `at` after `after`.
-std::pair<int, int> position_of(const std::string& text, const std::string& after, const std::string& at) {
-    const std::size_t offset = text.find(at, text.find(after));
-    int line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < offset; ++i)
-        if (text[i] == '\n') ++line, line_start = i + 1;
-    return {line, static_cast<int>(offset - line_start) + 1};
-}
 
 std::string object_with(const std::string& keys) {
     return "{\"objects\": [\n{\"id\": \"a\", " + keys +

@@ -2,6 +2,7 @@
 #include "host/core/scene.hpp"
 
 #include "nav_test_world.hpp"
+#include "support/text_position.hpp"
 
 #include <gmock/gmock.h>
 
@@ -12,15 +13,6 @@ namespace fieldops::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-std::pair<int, int> position_of(const std::string& text, const std::string& after, const std::string& at) {
-    const std::size_t offset = text.find(at, text.find(after));
-    int line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < offset; ++i)
-        if (text[i] == '\n') ++line, line_start = i + 1;
-    return {line, static_cast<int>(offset - line_start) + 1};
-}
 
 std::string scene_with(const std::string& navmesh) {
     return "{ \"settings\": {\n  \"navmesh\": " + navmesh + "\n}, \"objects\": [] }";

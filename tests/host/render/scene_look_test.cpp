@@ -2,6 +2,7 @@
 
 #include "host/core/scene_loader.hpp"
 #include "support/test_world.hpp"
+#include "support/text_position.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace fieldops {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::position_of;
 
 const Registry& registry() { return testing::registry_of<>(); }
 
@@ -21,16 +23,6 @@ std::string problems_text(const LoadResult& r) {
     std::string s;
     for (const SourceProblem& p : r.problems) s += p.text + "\n";
     return s;
-}
-
-// 1-based line and column of the first `at` after `after`.
-std::pair<int, int> position_of(const std::string& text, const std::string& after, const std::string& at) {
-    const std::size_t offset = text.find(at, text.find(after));
-    int line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < offset; ++i)
-        if (text[i] == '\n') ++line, line_start = i + 1;
-    return {line, static_cast<int>(offset - line_start) + 1};
 }
 
 TEST(SceneLook, EachBadLookSettingIsOneProblemAtItsPosition) {
