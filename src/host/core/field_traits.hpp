@@ -1,10 +1,12 @@
 #pragma once
 
+#include "host/core/json_arena.hpp"
 #include "host/core/math.hpp"
 
 #include <concepts>
 #include <cstdint>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,7 +21,9 @@ class Component;
 class SceneObject;
 class Transform;
 
-using Json = nlohmann::json;
+// Every JSON value takes its memory through JsonAllocator, so that a document read whole can sit in an arena.
+using Json =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double, JsonAllocator>;
 
 // A set of layers, as queries and filters take them.
 struct LayerMask {

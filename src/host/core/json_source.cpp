@@ -39,6 +39,9 @@ private:
     std::size_t* read_;
 };
 
+// The longest string kept inside the string object itself, with no heap block of its own.
+const std::size_t kCharsInPlace = std::string().capacity();
+
 constexpr std::size_t kTextBytesPerValue = 4; // bytes of text to a value: fewer than a compact scene spends
 
 std::string position_text(const std::string& file, JsonSource::Position p) {
@@ -59,7 +62,10 @@ public:
     bool number_integer(Json::number_integer_t n) { return done(value(n)); }
     bool number_unsigned(Json::number_unsigned_t n) { return done(value(n)); }
     bool number_float(Json::number_float_t n, const Json::string_t&) { return done(value(n)); }
-    bool string(Json::string_t& s) { return done(value(std::move(s))); }
+    bool string(Json::string_t& s) {
+        note_length(s);
+        return done(value(std::move(s)));
+    }
     bool binary(Json::binary_t& b) { return done(value(Json::binary(std::move(b)))); }
     bool start_object(std::size_t) { return done(open(Json::object())); }
     bool start_array(std::size_t) { return done(open(Json::array())); }
@@ -67,6 +73,7 @@ public:
     bool end_array() { return done(close()); }
 
     bool key(Json::string_t& k) {
+        note_length(k);
         const std::size_t start = token_start();
         key_begin_ = src_.keys_.size();
         src_.keys_ += k;
@@ -106,7 +113,6 @@ public:
             if (duplicates_ == JsonSource::Duplicates::Refuse) add(problems, r.offset, "this key appears twice");
             else src_.duplicates_.push_back(std::move(r.pointer));
         }
-        if (!refused()) link_members();
     }
     bool refused() const { return failure_ || (duplicates_ == JsonSource::Duplicates::Refuse && !repeats_.empty()); }
 
@@ -119,6 +125,10 @@ private:
         std::size_t offset;
         std::string message;
     };
+
+    void note_length(const std::string& s) {
+        if (s.size() > kCharsInPlace) src_.strings_on_heap_ = true;
+    }
 
     bool done(bool ok) {
         last_end_ = read_;
@@ -158,36 +168,10 @@ private:
         if (!open_nodes_.empty()) {
             node.parent = open_nodes_.back();
             ++src_.nodes_[node.parent].member_count;
+            open_members_[open_nodes_.size() - 1].push_back(static_cast<std::uint32_t>(src_.nodes_.size()));
         }
         src_.nodes_.push_back(node);
         return at;
-    }
-
-    // Lays out every node's members in members_, in file order: nodes come in file order, so filling each
-    // parent's range as its members are met keeps them in order. first_member serves as the fill cursor and is
-    // wound back after.
-    void link_members() {
-        std::vector<JsonSource::Node>& nodes = src_.nodes_;
-        std::uint32_t next = 0;
-        for (JsonSource::Node& n : nodes) {
-            n.first_member = next;
-            next += n.member_count;
-        }
-        src_.members_.resize(next);
-        for (std::size_t i = 1; i < nodes.size(); ++i)
-            src_.members_[nodes[nodes[i].parent].first_member++] = static_cast<std::uint32_t>(i);
-        for (JsonSource::Node& n : nodes) {
-            n.first_member -= n.member_count;
-            if (n.is_list || n.member_count < 2) continue;
-            const auto first = src_.members_.begin() + n.first_member;
-            // Nodes are numbered in file order, so the number keeps repeats in file order (and needs no buffer,
-            // which a stable sort would take for every object).
-            std::sort(first, first + n.member_count, [&](std::uint32_t a, std::uint32_t b) {
-                const std::string_view ka = src_.key_of(nodes[a]);
-                const std::string_view kb = src_.key_of(nodes[b]);
-                return ka < kb || (ka == kb && a < b);
-            });
-        }
     }
 
     bool value(Json v) {
@@ -202,6 +186,7 @@ private:
         }
         const bool is_list = container.is_array();
         if (is_list && elements_.size() <= containers_.size()) elements_.resize(containers_.size() + 1);
+        if (open_members_.size() <= containers_.size()) open_members_.resize(containers_.size() + 1);
         containers_.push_back(place(std::move(container), is_list));
         open_nodes_.push_back(static_cast<std::uint32_t>(src_.nodes_.size() - 1));
         return true;
@@ -216,9 +201,28 @@ private:
             std::move(elements.begin(), elements.end(), std::back_inserter(list));
             elements.clear();
         }
+        lay_out_members();
         containers_.pop_back();
         open_nodes_.pop_back();
         return true;
+    }
+
+    // Puts the members of the container closing in members_, while they are fresh: a list's in file order, an
+    // object's by key. Nodes are numbered in file order, so the number keeps repeats in file order (and needs
+    // no buffer, which a stable sort would take for every object).
+    void lay_out_members() {
+        std::vector<std::uint32_t>& members = open_members_[open_nodes_.size() - 1];
+        JsonSource::Node& node = src_.nodes_[open_nodes_.back()];
+        if (!node.is_list && members.size() > 1) {
+            std::sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const std::string_view ka = src_.key_of(src_.nodes_[a]);
+                const std::string_view kb = src_.key_of(src_.nodes_[b]);
+                return ka < kb || (ka == kb && a < b);
+            });
+        }
+        node.first_member = static_cast<std::uint32_t>(src_.members_.size());
+        src_.members_.insert(src_.members_.end(), members.begin(), members.end());
+        members.clear();
     }
 
     // The pointer of the innermost open container (only a repeated key needs it).
@@ -251,39 +255,66 @@ private:
     // parent's elements, which stay put until it closes.
     std::vector<std::vector<Json>> elements_;
     std::vector<std::uint32_t> open_nodes_;
-    Json* member_ = nullptr;    // the object member the next value fills
-    std::size_t key_begin_ = 0; // its key, in keys_
+    std::vector<std::vector<std::uint32_t>> open_members_; // the members met so far of each open container, by depth
+    Json* member_ = nullptr;                               // the object member the next value fills
+    std::size_t key_begin_ = 0;                            // its key, in keys_
     std::size_t key_offset_ = 0;
     std::vector<Repeat> repeats_;
     std::optional<Failure> failure_;
 };
 
+JsonSource::~JsonSource() { release_values(); }
+
+JsonSource& JsonSource::operator=(JsonSource&& other) noexcept {
+    if (this == &other) return *this;
+    release_values();
+    file_ = std::move(other.file_);
+    text_ = std::move(other.text_);
+    arena_ = std::move(other.arena_);
+    root_ = std::move(other.root_);
+    line_starts_ = std::move(other.line_starts_);
+    nodes_ = std::move(other.nodes_);
+    members_ = std::move(other.members_);
+    keys_ = std::move(other.keys_);
+    duplicates_ = std::move(other.duplicates_);
+    strings_on_heap_ = other.strings_on_heap_;
+    return *this;
+}
+
 namespace {
 
-// The values of v's first levels, freed one after another in file order, each as a whole.
-void free_in_file_order(Json& v, int levels) {
+// The values of v's first levels, freed one after another, each as a whole: a large document's teardown then
+// walks one small value at a time instead of listing all of them at once.
+void free_one_by_one(Json& v, int levels) {
     if (levels == 0) return;
     if (v.is_array()) {
         for (Json& e : v) {
-            free_in_file_order(e, levels - 1);
+            free_one_by_one(e, levels - 1);
             e = nullptr;
         }
     } else if (v.is_object()) {
         for (auto& [key, e] : v.items()) {
-            free_in_file_order(e, levels - 1);
+            free_one_by_one(e, levels - 1);
             e = nullptr;
         }
     }
 }
 
-constexpr int kLevelsFreedInOrder = 2; // the scene, and its list of objects
+constexpr int kLevelsFreedOneByOne = 2; // the scene, and its list of objects
 
 } // namespace
 
-// A document is freed in the order it was read: the allocator then merges each block with the one before it as
-// it comes, where the document's own teardown, last value first, leaves it a long list of small blocks to sort
-// through at once. A large scene frees a quarter faster.
-JsonSource::~JsonSource() { free_in_file_order(root_, kLevelsFreedInOrder); }
+void JsonSource::release_values() noexcept {
+    if (!strings_on_heap_) {
+        // Then every block the values hold is the arena's, freed whole with it: the values need no teardown, and
+        // their storage is simply reused.
+        ::new (static_cast<void*>(&root_)) Json();
+        return;
+    }
+    const JsonArenaScope scope(&arena_);
+    free_one_by_one(root_, kLevelsFreedOneByOne);
+    root_ = nullptr;
+}
 
 std::string JsonSource::escape_pointer_token(std::string_view token) {
     std::string out;
@@ -323,9 +354,12 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
     // A scene spends about this much text on a value; reserving for it spares copying the list as it grows, and
     // a denser text only grows it as before. Pages not used are never touched.
     src.nodes_.reserve(src.text_.size() / kTextBytesPerValue + 1);
+    src.members_.reserve(src.nodes_.capacity());
     const char* begin = src.text_.data();
     const char* end = begin + src.text_.size();
     std::size_t read = 0;
+    // The values go in the document's arena; the builder's own lists of them too, which it frees in scope.
+    const JsonArenaScope in_arena(&src.arena_);
     JsonSourceBuilder builder(src, read, duplicates);
     Json::sax_parse(CountingIterator(begin, begin, &read), CountingIterator(end, begin, &read), &builder,
                     Json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/false);

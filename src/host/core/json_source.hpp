@@ -80,10 +80,10 @@ public:
     static std::string escape_pointer_token(std::string_view token);
 
     JsonSource() = default;
-    JsonSource(const JsonSource&) = default;
+    JsonSource(const JsonSource&) = delete;
+    JsonSource& operator=(const JsonSource&) = delete;
     JsonSource(JsonSource&&) noexcept = default;
-    JsonSource& operator=(const JsonSource&) = default;
-    JsonSource& operator=(JsonSource&&) noexcept = default;
+    JsonSource& operator=(JsonSource&& other) noexcept;
     ~JsonSource();
 
 private:
@@ -115,12 +115,17 @@ private:
     // The member of an object node with that key, the later of a repeat; null when there is none.
     const Node* member_with_key(const Node& node, std::string_view key) const;
 
+    // Frees the values, which are the arena's, before the arena goes.
+    void release_values() noexcept;
+
     std::string file_;
     std::string text_;
+    JsonArena arena_; // holds root_'s values: declared first, so it goes last
     Json root_;
+    bool strings_on_heap_ = false; // some key or string of root_ is too long to sit in place, on the heap
     std::vector<std::size_t> line_starts_;
     std::vector<Node> nodes_;            // nodes_[0] is the root
-    std::vector<std::uint32_t> members_; // every node's members in file order, node by node
+    std::vector<std::uint32_t> members_; // every container's members, container by container as each closed
     std::string keys_;
     std::vector<std::string> duplicates_;
 };

@@ -184,6 +184,30 @@ TEST(JsonSourcePositions, PointerTokensAreEscaped) {
     EXPECT_EQ(JsonSource::escape_pointer_token("~1"), "~01");
 }
 
+// A document's values live in its arena: they must stay whole through moves of the document, copies taken out
+// of it must outlive it, and long strings (which own heap blocks) must be freed with it (the sanitizer build
+// reports a leak or a bad free).
+TEST(JsonSourceValues, OutliveMovesAndLeaveCopiesWhole) {
+    const std::string long_text(64, 'x');
+    for (const std::string& text :
+         {std::string(R"({"a": [1, {"b": "short"}], "c": {"d": true}})"),
+          R"({"a": [1, {"b": ")" + long_text + R"("}], ")" + long_text + R"(": {"d": true}})"}) {
+        SCOPED_TRACE(text);
+        Json copy;
+        {
+            JsonSource first = parse_ok(text);
+            JsonSource moved(std::move(first));
+            JsonSource assigned = parse_ok(R"({"old": ["to be released", ")" + long_text + R"("]})");
+            assigned = std::move(moved);
+            EXPECT_EQ(assigned.root().at("a").at(1).size(), 1u);
+            copy = assigned.root();
+        }
+        EXPECT_EQ(copy, Json::parse(text));
+        copy["added"] = Json::array({long_text, 2}); // a copy grows on the heap, outside any arena
+        EXPECT_EQ(copy.size(), 3u);
+    }
+}
+
 TEST(JsonSourceErrors, SyntaxErrorPointsAtTheTokenItCouldNotUse) {
     struct Case {
         const char* text;
