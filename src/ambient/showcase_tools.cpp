@@ -1,7 +1,6 @@
 #include "ambient/showcase_tools.hpp"
 
 #include "ambient/ambient_components.hpp"
-#include "ambient/light_effects.hpp"
 #include "host/anim/clip_player.hpp"
 #include "host/core/format.hpp"
 #include "host/core/transform.hpp"
@@ -164,7 +163,8 @@ const std::string& TestAnimations::current_clip() const {
 
 void TestAnimations::sort_into_slots(SceneObject& object) {
     if (!object.active_in_hierarchy()) return;
-    for (std::size_t i = 0; i < object.get_components<Model>().size(); ++i) {
+    const std::size_t renderers = object.get_components<Model>().size();
+    for (std::size_t i = 0; i < renderers; ++i) {
         for (const SlotRule& rule : k_slot_rules) {
             if (!matches(rule, object.name())) continue;
             WeaponState& slot = weapons[rule.slot];

@@ -131,10 +131,18 @@ TEST_F(ViewerTest, TheSliderPicksTheClipAndShowsOnlyItsWeapon) {
     EXPECT_EQ(hint->rect, (Rect{.x = 10, .y = 80, .width = 1000, .height = 20}));
 }
 
-TEST_F(ViewerTest, ADragForAnotherObjectLeavesTheSliderAlone) {
-    play(viewer(), {gui_drag(3, "Viewer/Bow", 2), gui_drag(4, "Nowhere", 2)});
-    t->step(5);
-    EXPECT_EQ(viewer_component().currentAnimIndex, 0);
+TEST_F(ViewerTest, ADragReachesOnlyTheObjectItNamesAndOnlyInItsFrame) {
+    play(viewer(), {gui_drag(3, "Viewer/Bow", 2), gui_drag(4, "Nowhere", 2), gui_drag(6, "Viewer", 2),
+                    gui_drag(12, "Viewer", 3)});
+    t->step(3);
+    EXPECT_EQ(viewer_component().currentAnimIndex, 0) << "another object's drag";
+    at("Viewer").set_active(false); // draws nothing while the drag for it is due
+    t->step(3);
+    at("Viewer").set_active(true);
+    t->step(3);
+    EXPECT_EQ(viewer_component().currentAnimIndex, 0) << "a drag no slider took does not wait for one";
+    t->step(4);
+    EXPECT_EQ(viewer_component().currentAnimIndex, 3);
     EXPECT_THAT(t->runtime_lines(), ElementsAre("[runtime] input script: no object \"Nowhere\" to gui"));
 }
 
