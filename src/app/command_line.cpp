@@ -25,11 +25,24 @@ template <class T> bool parse_number(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// "WxH", each side a whole number of pixels from 1 to kMaxScreenSide.
+bool parse_screen(const std::string& text, ScreenSize& out) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int width = 0;
+    int height = 0;
+    if (!parse_number(text.substr(0, x), width) || !parse_number(text.substr(x + 1), height)) return false;
+    if (width < 1 || width > kMaxScreenSide || height < 1 || height > kMaxScreenSide) return false;
+    out = {.width = width, .height = height};
+    return true;
+}
+
 } // namespace
 
 const char* game_usage() {
     return "usage: fieldops [--headless] [--content DIR] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS]\n"
            "                [--seed N] [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch PATH/Type.field]...\n"
+           "                [--screen WxH]\n"
            "       fieldops --screenshot FILE.png --frames N [--scene NAME] [--dt SECONDS] [--input SCRIPT.json] ...\n"
            "       fieldops --list-components\n"
            "       fieldops --list-scenes\n";
@@ -104,6 +117,14 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
             if (!number(o.dt, step_ok, "a time step in seconds (1e-6 to 1)")) return std::nullopt;
         } else if (a == "--seed") {
             if (!number(o.seed, any_ok, "a whole number")) return std::nullopt;
+        } else if (a == "--screen") {
+            const std::string* v = value();
+            if (v == nullptr) return std::nullopt;
+            if (!parse_screen(*v, o.screen)) {
+                error = "--screen needs WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(kMaxScreenSide) +
+                        " (1280x720), not " + quoted_text(*v);
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + quoted_text(a);
             return std::nullopt;
@@ -139,6 +160,11 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
             error = "--screenshot needs a .png file, not " + quoted_text(o.screenshot);
             return std::nullopt;
         }
+    }
+    // The window has the size the player gives it; only a headless run's screen is set here.
+    if (seen.contains("--screen") && !o.headless) {
+        error = "--screen sets a headless run's screen: give it with --headless";
+        return std::nullopt;
     }
     // Each is a whole run of its own; given together, one would be silently dropped.
     if (o.list_components && o.list_scenes) {

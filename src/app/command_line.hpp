@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/platform/platform.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +10,7 @@
 namespace fieldops {
 
 // fieldops [--headless] [--content DIR] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]
-//          [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch ...] [--screenshot FILE.png]
+//          [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch ...] [--screen WxH] [--screenshot FILE.png]
 // fieldops --list-components | --list-scenes
 struct GameOptions {
     bool headless = false;
@@ -26,7 +28,11 @@ struct GameOptions {
     bool trace = false;
     std::vector<std::string> watches;
     std::string screenshot; // empty: none; else the PNG the last of --frames frames is written to
+    ScreenSize screen;      // a headless run's screen, for the UI's rectangles
 };
+
+// Largest side --screen takes: past any display made.
+inline constexpr int kMaxScreenSide = 16384; // px
 
 // Longest run a command line or an input script may ask for: about 190 days at the default step.
 inline constexpr long long kMaxRunFrames = 1'000'000'000;

@@ -1,7 +1,11 @@
 #include "app/desktop_services.hpp"
 
+#include "app/pointer_pick.hpp"
+
 #include "host/core/world.hpp"
 #include "host/platform/sdl_window.hpp"
+
+#include <SDL2/SDL.h>
 
 namespace fieldops {
 
@@ -46,7 +50,18 @@ DesktopServices::~DesktopServices() { world_.end_scene(); }
 
 void DesktopServices::handle(const SDL_Event& event) {
     gui_input_.handle(event);
-    if (sdl_input_) sdl_input_->handle(event, gui_input_.wants_mouse());
+    if (!sdl_input_) return;
+    sdl_input_->handle(event, gui_input_.wants_mouse());
+    // A left click on the scene through a free pointer (not one the UI took, nor the look's captured one)
+    // clicks the object under it, as a script's "pick" does.
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !gui_input_.wants_mouse() &&
+        !sdl_input_->cursor_locked()) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(event.button.windowID), &width, &height);
+        pick_at(world_, Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+                ScreenSize{.width = width, .height = height});
+    }
 }
 
 void DesktopServices::set_viewport(ScreenSize size) { renderer_.set_viewport(size); }

@@ -4,11 +4,13 @@
 
 namespace fieldops {
 
-HeadlessServices::HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script)
+HeadlessServices::HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script,
+                                   ScreenSize screen)
     : world_(world), store_(settings_file(data_dir), world.log(), &world.trace()), meshes_(world.content().dir()),
       physics_(world), nav_(world, data_dir), anim_(world.content().dir()), audio_(world), ads_(world),
-      platform_(world),
+      platform_(world, screen),
       input_(world, std::move(script), InputBindings::load(world.content().dir(), data_dir, world.log())) {
+    gui_.set_screen_size(screen.width, screen.height);
     // Input first: it is sampled before the other frame services' moments.
     installed_.push_back(world.install<InputLayer>(input_));
     installed_.push_back(world.install<PhysicsService>(physics_));

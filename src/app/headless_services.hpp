@@ -24,7 +24,8 @@ class World;
 // so that the scene's last hooks still find every service. Must go before its world.
 class HeadlessServices {
 public:
-    HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script);
+    // screen: what the platform and the immediate-mode UI report as the screen.
+    HeadlessServices(World& world, const std::filesystem::path& data_dir, InputScript script, ScreenSize screen = {});
     HeadlessServices(const HeadlessServices&) = delete;
     HeadlessServices& operator=(const HeadlessServices&) = delete;
     ~HeadlessServices();

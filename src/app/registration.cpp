@@ -1,5 +1,6 @@
 #include "app/registration.hpp"
 
+#include "ambient/ambient_components.hpp"
 #include "flow/flow_components.hpp"
 #include "host/ads/ads_components.hpp"
 #include "host/anim/anim_components.hpp"
@@ -36,6 +37,7 @@ void register_game_components(Registry& registry) {
     register_missions_components(registry);
     register_npc_components(registry);
     register_view_components(registry);
+    register_ambient_components(registry);
 }
 
 const Registry& game_registry() {

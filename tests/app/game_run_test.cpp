@@ -80,6 +80,17 @@ TEST(GameOptions, RejectsBadCommandLines) {
         {{"--list-scenes", "--list-components"}, "not both"},
         {{"--data-dir", ""}, "--data-dir needs a value"},
         {{"--content", ""}, "--content needs a value"},
+        {{"--headless", "--screen"}, "--screen needs a value"},
+        {{"--headless", "--screen", "800"},
+         "--screen needs WIDTHxHEIGHT in pixels, each 1 to 16384 (1280x720), not \"800\""},
+        {{"--headless", "--screen", "800x"}, "not \"800x\""},
+        {{"--headless", "--screen", "0x600"}, "not \"0x600\""},
+        {{"--headless", "--screen", "800x-600"}, "not \"800x-600\""},
+        {{"--headless", "--screen", "16385x600"}, "not \"16385x600\""},
+        {{"--headless", "--screen", "800X600"}, "not \"800X600\""},
+        {{"--headless", "--screen", " 800x600"}, "not \" 800x600\""},
+        {{"--screen", "800x600"}, "--screen sets a headless run's screen: give it with --headless"},
+        {{"--headless", "--screen", "1x1", "--screen", "2x2"}, "--screen is given twice"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -97,10 +108,11 @@ TEST(GameOptions, AcceptsTheLongestRunAndRepeatedWatches) {
 
 TEST(GameOptions, ReadsEveryOption) {
     std::string error;
-    const auto o = parse_game_options(
-        {"--headless", "--content", "c",      "--scene",    "s", "--seconds", "2.5",     "--dt",  "0.02",    "--seed",
-         "7",          "--input",   "i.json", "--data-dir", "d", "--trace",   "--watch", "a/B.c", "--watch", "B::c"},
-        error);
+    const auto o =
+        parse_game_options({"--headless", "--content", "c",       "--scene", "s",        "--seconds",  "2.5", "--dt",
+                            "0.02",       "--seed",    "7",       "--input", "i.json",   "--data-dir", "d",   "--trace",
+                            "--watch",    "a/B.c",     "--watch", "B::c",    "--screen", "800x600"},
+                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_TRUE(o->trace);
@@ -112,6 +124,8 @@ TEST(GameOptions, ReadsEveryOption) {
     EXPECT_EQ(o->input_script, "i.json");
     EXPECT_EQ(o->data_dir, "d");
     EXPECT_THAT(o->watches, ElementsAre("a/B.c", "B::c"));
+    EXPECT_EQ(o->screen, (ScreenSize{.width = 800, .height = 600}));
+    EXPECT_EQ(parse_game_options({"--headless"}, error)->screen, (ScreenSize{.width = 1280, .height = 720}));
 }
 
 TEST(GameRun, HeadlessRunTracesTheSceneAndWatchesTransforms) {

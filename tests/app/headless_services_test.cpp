@@ -74,5 +74,25 @@ TEST(HeadlessServices, TheSceneEndsWithEveryServiceAndTheTeardownWithdrawsThemAl
     t.step(); // no frame service is left to reach either
 }
 
+TEST(HeadlessServices, ThePlatformAndTheUiReportTheScreenTheRunWasGiven) {
+    std::filesystem::remove_all(data_dir());
+    const struct {
+        ScreenSize given;
+        ScreenSize seen;
+    } cases[] = {
+        {.given = {}, .seen = {.width = 1280, .height = 720}},
+        {.given = {.width = 800, .height = 600}, .seen = {.width = 800, .height = 600}},
+        {.given = {.width = 1, .height = 4000}, .seen = {.width = 1, .height = 4000}},
+    };
+    for (const auto& c : cases) {
+        testing::TestWorld t(testing::registry_of<LastLook>("LastLook"));
+        HeadlessServices services(t.world, data_dir(), InputScript{}, c.given);
+        EXPECT_EQ(t.world.service<Platform>()->screen_size(), c.seen);
+        EXPECT_EQ((ScreenSize{.width = t.world.service<Gui>()->screen_width(),
+                              .height = t.world.service<Gui>()->screen_height()}),
+                  c.seen);
+    }
+}
+
 } // namespace
 } // namespace fieldops

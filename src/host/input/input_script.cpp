@@ -29,6 +29,11 @@ bool usable_value(const Json& v) {
     return std::isfinite(d) && std::abs(d) <= kMaxScriptValue;
 }
 
+// An object path as the scene root sees it: names joined by single slashes, none of them empty.
+bool well_formed_path(const std::string& path) {
+    return !path.empty() && !path.starts_with('/') && !path.ends_with('/') && path.find("//") == std::string::npos;
+}
+
 bool known_button(const InputBindings& b, const std::string& name) {
     return key_from_name(name) || b.button(name) != nullptr;
 }
@@ -83,8 +88,24 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
             if (key == "frame" || key == "time" || key == "value") continue;
             ++actions;
             ev.action = key;
-            if (key == "press" || key == "release" || key == "tap" || key == "click" || key == "axis" ||
-                key == "slider") {
+            if (key == "pick" || key == "gui") {
+                if (!value.is_string() || !well_formed_path(value.get<std::string>())) {
+                    problem(kp, quoted_text(key) +
+                                    " names an object by its path from the scene root (\"Canvas/Box\"), got " +
+                                    describe_json(value));
+                    continue;
+                }
+                ev.name = value.get<std::string>();
+                if (key == "gui") {
+                    if (!e.contains("value") || !usable_value(e["value"])) {
+                        problem(e.contains("value") ? at + "/value" : kp,
+                                "\"gui\" needs a numeric \"value\" (-1e6 to 1e6), the slider's new value");
+                        continue;
+                    }
+                    ev.values = {e["value"].get<float>()};
+                }
+            } else if (key == "press" || key == "release" || key == "tap" || key == "click" || key == "axis" ||
+                       key == "slider") {
                 if (!value.is_string() || value.get<std::string>().empty()) {
                     problem(kp, quoted_text(key) + " names a button, key, axis or widget, got " + describe_json(value));
                     continue;
@@ -117,7 +138,7 @@ std::optional<InputScript> read_input_script(const std::string& file, std::vecto
                 ev.values = {value[0].get<float>(), value[1].get<float>()};
             } else {
                 key_problem(kp, "unknown input " + quoted_text(key) +
-                                    " (expected press, release, tap, axis, click, slider, move or look)");
+                                    " (expected press, release, tap, axis, click, slider, move, look, pick or gui)");
             }
         }
         if (actions != 1) problem(at, "an event has exactly one input, it has " + std::to_string(actions));

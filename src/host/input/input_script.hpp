@@ -17,9 +17,9 @@ inline constexpr double kMaxScriptValue = 1e6;
 struct InputEvent {
     std::optional<long long> frame;
     std::optional<double> time; // real seconds since the start
-    std::string action;         // press, release, tap, axis, click, slider, move, look
-    std::string name;           // button, key, axis or widget path
-    std::vector<float> values;  // axis/slider value, move [x, z], look [yaw, pitch]
+    std::string action;         // press, release, tap, axis, click, slider, move, look, pick, gui
+    std::string name;           // button, key, axis, widget or object path
+    std::vector<float> values;  // axis/slider/gui value, move [x, z], look [yaw, pitch]
 };
 
 struct InputScript {

@@ -4,6 +4,8 @@
 #include "host/core/log.hpp"
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
+#include "host/input/pointer_click.hpp"
+#include "host/ui/gui.hpp"
 #include "host/ui/push_button.hpp"
 #include "host/ui/slider.hpp"
 
@@ -74,6 +76,15 @@ void ScriptedInput::apply(const InputEvent& e) {
     } else if (e.action == "look" && e.values.size() == 2) {
         controls_.set_axis(axes::kLookYaw, e.values[0]);
         controls_.set_axis(axes::kLookPitch, e.values[1]);
+    } else if (e.action == "pick" || e.action == "gui") {
+        SceneObject* o = world_->find_path(e.name);
+        if (o == nullptr) {
+            world_->log().runtime("input script: no object " + quoted_text(e.name) + " to " + e.action);
+        } else if (e.action == "pick") {
+            pointer_click(*world_, *o);
+        } else if (Gui* gui = world_->service<Gui>()) {
+            gui->drag_slider_of(*o, value);
+        }
     } else if (e.action == "click" || e.action == "slider") {
         // A path the scene does not have is most likely a typo in the script: say so once, when it is due.
         SceneObject* o = world_->find_path(e.name);

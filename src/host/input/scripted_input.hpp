@@ -23,7 +23,9 @@ class World;
 // - axis, move [x, z] (Move X, Move Z) and look [yaw, pitch] (Look Yaw, Look Pitch) set values that stay
 //   until the next event for them;
 // - click / slider reach a PushButton or Slider by object path as a player would: a hidden, disabled or
-//   locked widget ignores them, quietly.
+//   locked widget ignores them, quietly;
+// - pick clicks a scene object by path as the pointer would (pointer_click.hpp), and gui drags the first
+//   immediate-mode slider that the object's components draw this frame (Gui::horizontal_slider_for).
 // world.install<InputLayer>(in) also gives it its frame moments; install it before the other frame services.
 class ScriptedInput final : public InputLayer, public FrameService {
 public:

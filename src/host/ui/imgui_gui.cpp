@@ -402,6 +402,7 @@ float ImguiGui::horizontal_slider(Rect rect, float value, float min, float max) 
 }
 
 void ImguiGui::end_frame() {
+    drop_untaken_drags();
     if (!in_frame_) return;
     // Last in the layer, so every widget drawn over the cover is reached first.
     if (shielding_) {

@@ -43,6 +43,7 @@ public:
     const GuiDraw* find_label(std::string_view text) const;
 
     void begin_frame() override { draws_.clear(); }
+    void end_frame() override { drop_untaken_drags(); }
 
 private:
     struct Drag {

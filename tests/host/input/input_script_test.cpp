@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,28 @@ std::vector<SourceProblem> read_event(const std::string& event, const InputBindi
     return problems;
 }
 
+struct EventCase {
+    const char* event;
+    const char* problem; // empty: the event is fine
+};
+
+// Each event read alone: fine, or exactly the one problem its case gives.
+void expect_problems(std::span<const EventCase> cases, const InputBindings& bindings) {
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.event);
+        const std::vector<SourceProblem> problems = read_event(c.event, &bindings);
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(problems.empty()) << problems.front().text;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_THAT(problems[0].text, HasSubstr(c.problem));
+    }
+}
+
 TEST(InputScript, RefusesNamesTheBindingsDoNotKnowAndValuesNoInputHas) {
     const InputBindings bindings = InputBindings::defaults();
-    const struct {
-        const char* event;
-        const char* problem; // empty: the event is fine
-    } cases[] = {
+    const EventCase cases[] = {
         {R"({ "frame": 1, "press": "Jump" })", ""},
         {R"({ "frame": 1, "tap": "Escape" })", ""},
         {R"({ "frame": 1, "axis": "Mouse X", "value": 0.5 })", ""},
@@ -49,16 +66,27 @@ TEST(InputScript, RefusesNamesTheBindingsDoNotKnowAndValuesNoInputHas) {
         {R"({ "frame": 1, "axis": "Mouse X", "value": 1e39 })", "2:45: \"axis\" needs a numeric \"value\""},
         {R"({ "frame": 1, "slider": "Canvas/Volume", "value": -2e6 })", "2:53: \"slider\" needs a numeric"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.event);
-        const std::vector<SourceProblem> problems = read_event(c.event, &bindings);
-        if (*c.problem == '\0') {
-            EXPECT_TRUE(problems.empty()) << problems.front().text;
-            continue;
-        }
-        ASSERT_EQ(problems.size(), 1u);
-        EXPECT_THAT(problems[0].text, HasSubstr(c.problem));
-    }
+    expect_problems(cases, bindings);
+}
+
+TEST(InputScript, PickAndGuiNeedAnObjectPathAndGuiANumber) {
+    const InputBindings bindings = InputBindings::defaults();
+    const EventCase cases[] = {
+        {R"({ "frame": 1, "pick": "Props/Crate" })", ""},
+        {R"({ "frame": 1, "gui": "Viewer", "value": 0.4 })", ""},
+        {R"({ "frame": 1, "pick": "" })", "2:25: \"pick\" names an object by its path"},
+        {R"({ "frame": 1, "pick": "/Props" })", "2:25: \"pick\" names an object by its path"},
+        {R"({ "frame": 1, "pick": "Props//Crate" })", "2:25: \"pick\" names an object by its path"},
+        {R"({ "frame": 1, "pick": 3 })", "2:25: \"pick\" names an object by its path from the scene root "
+                                         "(\"Canvas/Box\"), got 3"},
+        {R"({ "frame": 1, "gui": "Viewer/" , "value": 1 })", "2:24: \"gui\" names an object by its path"},
+        {R"({ "frame": 1, "gui": "Viewer" })", "2:24: \"gui\" needs a numeric \"value\""},
+        {R"({ "frame": 1, "gui": "Viewer", "value": "0.4" })", "2:43: \"gui\" needs a numeric \"value\""},
+        {R"({ "frame": 1, "gui": "Viewer", "value": 1e39 })", "2:43: \"gui\" needs a numeric \"value\""},
+        {R"({ "frame": 1, "poke": "Viewer" })", "2:17: unknown input \"poke\" (expected press, release, tap, "
+                                                "axis, click, slider, move, look, pick or gui)"},
+    };
+    expect_problems(cases, bindings);
 }
 
 TEST(InputScript, WithoutBindingsOnlyTheValuesAreChecked) {
