@@ -5,6 +5,7 @@
 #include "host/core/world.hpp"
 #include "host/input/input_layer.hpp"
 #include "host/physics/physics_service.hpp"
+#include "interaction/doors.hpp"
 #include "interaction/drawers.hpp"
 #include "interaction/radio.hpp"
 #include "missions/raycast_objectives.hpp"
@@ -17,7 +18,7 @@ namespace fieldops {
 namespace {
 
 // What the ray can use: the tag on the object it falls on, and the operation of that tag's component on the
-// collider's own object (nothing when the component is not there).
+// collider's own object (nothing when the component is not there), in the order they are tested.
 struct UseOperation {
     const char* tag;
     void (*use)(SceneObject& struck);
@@ -28,6 +29,8 @@ template <class C, void (C::*Op)()> void use_on(SceneObject& struck) {
 }
 
 constexpr std::array k_use_operations{
+    UseOperation{.tag = "Door", .use = use_on<DoorScript, &DoorScript::ChangeDoorState>},
+    UseOperation{.tag = "DoorUp", .use = use_on<DoorUpScript, &DoorUpScript::ChangeDoorUpState>},
     UseOperation{.tag = "Drawer", .use = use_on<Drawer, &Drawer::changeState>},
     UseOperation{.tag = "Radio", .use = use_on<Radio, &Radio::ChangeRadioState>},
     UseOperation{.tag = "Objective", .use = use_on<MissionRaycast, &MissionRaycast::ObjectGone>},

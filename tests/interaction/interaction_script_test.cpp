@@ -1,5 +1,6 @@
 #include "interaction_test_world.hpp"
 
+#include "interaction/doors.hpp"
 #include "interaction/drawers.hpp"
 #include "interaction/radio.hpp"
 
@@ -23,7 +24,7 @@ std::string item(const std::string& id, const std::string& tag, float distance, 
 std::string ray_level(const std::string& items) {
     return R"({ "objects": [
         { "id": "Tally", "components": [ { "type": "Tally" } ] },
-        { "id": "Hand" }, { "id": "Cross" },
+        { "id": "Hand" }, { "id": "Cross" }, { "id": "Locked", "active": false },
         { "id": "Fx", "components": [ { "type": "SoundSource", "playOnStart": false, "spatialBlend": 1 } ] },
         { "id": "Eye", "position": [0, 1, 0], "components": [
             { "type": "InteractionScript", "handIconObject": "@Hand", "Crosshair": "@Cross" } ] })" +
@@ -58,6 +59,8 @@ TEST_F(InteractionScriptTest, TheHandReplacesTheCrosshairOnlyForAUsableTagWithin
              Case{"drawer out of reach", item("Item", "Drawer", 4.5f), false, true},
              Case{"radio at the edge", item("Item", "Radio", 3.9f), true, false},
              Case{"objective", item("Item", "Objective", 2.0f), true, false},
+             Case{"door", item("Item", "Door", 2.0f), true, false},
+             Case{"sliding door", item("Item", "DoorUp", 2.0f), true, false},
              Case{"nothing at all", "", false, true},
              // Any other tag within reach leaves both icons as they were.
              Case{"untagged", item("Item", "Untagged", 2.0f), true, true},
@@ -96,6 +99,11 @@ TEST_F(InteractionScriptTest, APressOperatesTheTagsComponentOnTheHitCollidersObj
     const std::string radio = R"(, { "type": "Radio", "myFx": "@Fx/SoundSource", "radioSound": "sound:beep" })";
     const std::string objective = R"(, { "type": "MissionRaycast", "objSound": "sound:pickup",
         "onDie": [ { "call": "@Tally/Tally", "method": "Count" } ] })";
+    const std::string door = R"(, { "type": "DoorScript", "myFx": "@Fx/SoundSource", "doorSound": "sound:beep",
+        "lockedText": "@Locked" })";
+    const std::string door_up =
+        R"(, { "type": "DoorUpScript", "myFx": "@Fx/SoundSource", "doorUpSound": "sound:beep",
+        "lockedText": "@Locked" })";
     const auto drawer_open = [](const std::string& path, bool open) {
         return [=](InteractionScriptTest& test) { EXPECT_EQ(test.get<Drawer>(path).isOpen, open); };
     };
@@ -116,6 +124,16 @@ TEST_F(InteractionScriptTest, APressOperatesTheTagsComponentOnTheHitCollidersObj
                       EXPECT_EQ(test.get<Tally>("Tally").count, 1);
                       ASSERT_EQ(test.sounds().size(), 1u);
                       EXPECT_EQ(test.sounds()[0].position, Vec3(0, 1, 2.25f)) << "from the item";
+                  }},
+             Case{"a hinged door", item("Item", "Door", 2.0f, door),
+                  [](InteractionScriptTest& test) {
+                      EXPECT_TRUE(test.get<DoorScript>("Item").open);
+                      EXPECT_EQ(test.sounds().size(), 1u);
+                  }},
+             Case{"a sliding door", item("Item", "DoorUp", 2.0f, door_up),
+                  [](InteractionScriptTest& test) {
+                      EXPECT_TRUE(test.get<DoorUpScript>("Item").is_open());
+                      EXPECT_EQ(test.sounds().size(), 1u);
                   }},
              // The tag picks the operation: a drawer tagged "Radio" is left alone, and so is a drawer whose
              // collider is on a child of it, however the ray sees the pair.

@@ -4,6 +4,7 @@
 #include "host/framework/stuck_arrow.hpp"
 #include "host/physics/collider.hpp"
 #include "host/physics/physics_service.hpp"
+#include "interaction/doors.hpp"
 #include "interaction/pickups.hpp"
 
 #include <gmock/gmock.h>
@@ -132,6 +133,31 @@ TEST_F(PickupTest, ThePlayerWalksThroughAPickUpButNotThroughABox) {
         const Capsule capsule{.center = at("Player").transform().position(), .radius = 0.4f, .height = 1.8f};
         const auto hit = physics.sweep_capsule(at("Player"), capsule, Vec3(0, 0, 4));
         EXPECT_EQ(hit.has_value() && hit->object == &at("Thing"), c.blocks);
+    }
+}
+
+TEST_F(PickupTest, OnlyTheKeyNamedByALockedSlidingDoorLetsUseOpenIt) {
+    struct Case {
+        const char* key_name;
+        bool opens;
+    };
+    for (const Case c : {Case{"hangar", true}, Case{"armoury", false}}) {
+        SCOPED_TRACE(c.key_name);
+        play(pickup_level(key("Key", c.key_name, "[3, 1, 0]") + R"(,
+            { "id": "Fx", "components": [ { "type": "SoundSource", "playOnStart": false } ] },
+            { "id": "Locked", "active": false },
+            { "id": "Eye", "position": [0, 1, 0], "components": [ { "type": "InteractionScript" } ] },
+            { "id": "Gate", "tag": "DoorUp", "position": [0, 1, 2.5], "components": [
+                { "type": "Collider", "size": [2, 2, 0.2] },
+                { "type": "DoorUpScript", "isLocked": true, "doorName": "hangar", "myFx": "@Fx/SoundSource",
+                  "lockedText": "@Locked", "doorBody": "@Gate" } ] })"));
+        press_use();
+        EXPECT_FALSE(get<DoorUpScript>("Gate").is_open()) << "no key yet";
+        pick_up("Key");
+        t->step();
+        press_use();
+        EXPECT_EQ(get<DoorUpScript>("Gate").is_open(), c.opens);
+        EXPECT_EQ(shown("Locked"), !c.opens) << "a refused door shows why";
     }
 }
 
