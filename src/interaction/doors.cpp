@@ -9,6 +9,7 @@
 #include "interaction/door_components.hpp"
 #include "view/camera_control.hpp"
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 namespace fieldops {
@@ -30,9 +31,10 @@ Routine text_active(const Component& door, SceneObject* const* lockedText) {
     door.need(*lockedText).set_active(false);
 }
 
+// From the turn between them, which keeps its precision near zero where the cosine's does not.
 float angle_between_degrees(Quat a, Quat b) {
-    const float cos_half = glm::clamp(glm::abs(glm::dot(a, b)), 0.0f, 1.0f);
-    return glm::degrees(2.0f * glm::acos(cos_half));
+    const Quat turn = glm::inverse(a) * b;
+    return glm::degrees(2.0f * std::atan2(glm::length(Vec3(turn.x, turn.y, turn.z)), std::abs(turn.w)));
 }
 
 PlayerStatus* player_status_of_main_camera(const World& world) {
