@@ -2,10 +2,12 @@
 
 #include "host/core/reflection.hpp"
 #include "host/core/scene_object.hpp"
+#include "host/core/transform.hpp"
 #include "host/core/world.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace fieldops {
 
@@ -94,6 +96,18 @@ void MotionPlayback::bind(const AnimTrack& track, AnimComponent& self) {
         b.hops.push_back(next);
         at = next;
     }
+    // Movers (doors, lifts) animate their object's own local position.
+    if (target.type == "Transform") {
+        constexpr std::string_view k_axes = "xyz";
+        const auto axis = k_axes.find(target.part);
+        if (target.field != "position" || target.part == 0 || axis == std::string_view::npos) {
+            self.report_once(target.where, "track " + target.text + ": Transform drives position.x, .y or .z only");
+            return;
+        }
+        b.position_axis = static_cast<int>(axis);
+        bound_.push_back(std::move(b));
+        return;
+    }
     b.component = at->component_named(target.type);
     if (b.component == nullptr) {
         self.report_once(target.where, "track " + target.text + ": no " + target.type + " on " + at->path());
@@ -113,7 +127,7 @@ void MotionPlayback::apply(AnimComponent& self) {
     for (const Bound& b : bound_) {
         // Pointers are only compared until the chain is known to be alive: a target destroyed since the start
         // is skipped, never written through.
-        const SceneObject* at = &self.owner();
+        SceneObject* at = &self.owner();
         bool alive = true;
         for (SceneObject* hop : b.hops) {
             bool found = false;
@@ -125,6 +139,13 @@ void MotionPlayback::apply(AnimComponent& self) {
             at = hop;
         }
         if (!alive) continue;
+        if (b.position_axis >= 0) {
+            Transform& moved = at->transform();
+            Vec3 position = moved.local_position();
+            position[b.position_axis] = b.track->sample(t);
+            moved.set_local_position(position);
+            continue;
+        }
         bool present = false;
         for (const auto& c : at->components()) present = present || c.get() == b.component;
         if (!present) continue;

@@ -53,6 +53,7 @@ private:
         std::vector<SceneObject*> hops; // from the animated object down to the target's object
         Component* component;
         const FieldInfo* field;
+        int position_axis = -1; // a "Transform.position" track: the local position's part it drives
     };
     void bind(const AnimTrack& track, AnimComponent& self);
     void apply(AnimComponent& self);

@@ -1,5 +1,7 @@
 #include "anim_fixture.hpp"
 
+#include "host/core/transform.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,32 @@ TEST(ClipPlayer, LoopingClipOfTinyLengthKeepsFramesBounded) {
     ASSERT_NE(lamp, nullptr);
     EXPECT_TRUE(lamp->get_component<ClipPlayer>()->is_playing());
     EXPECT_GT(lamp->get_component<Counter>()->ticks, 0);
+}
+
+// A mover's clip drives one part of a child's local position; the other parts stay where the scene put them,
+// and a Transform target other than a position part is reported, not driven.
+TEST(ClipPlayer, ATransformTrackDrivesOnePartOfTheLocalPosition) {
+    const TempContent content;
+    content.write("anims/lift.json", R"({ "name": "Lift", "length": 1,
+        "tracks": [ { "field": "Panel/Transform.position.y", "keys": [[0, 0], [1, 4]] },
+                    { "field": "Panel/Transform.scale.y", "keys": [[0, 1], [1, 2]] },
+                    { "field": "Panel/Transform.position", "keys": [[0, 1], [1, 2]] } ] })");
+    AnimLibrary library{content.dir};
+    testing::TestWorld t{counter_registry(), {"level0"}, content.dir, 1.0 / 64.0};
+    const ServiceHandle installed = t.world.install<AnimLibrary>(library);
+    const LoadResult r = t.load_text(R"({ "objects": [
+      { "id": "Door", "components": [ { "type": "ClipPlayer", "clips": ["anim:lift"] } ],
+        "children": [ { "id": "Panel", "position": [2, 1, 3] } ] } ] })");
+    ASSERT_TRUE(r.problems.empty()) << r.problems.front().text;
+    t.step(33); // the first frame takes no time: half the clip
+    const Transform& panel = t.world.find_path("Door/Panel")->transform();
+    EXPECT_EQ(panel.local_position(), Vec3(2, 2, 3));
+    t.step(40);
+    EXPECT_EQ(panel.local_position(), Vec3(2, 4, 3));
+    EXPECT_EQ(panel.local_scale(), Vec3(1));
+    EXPECT_THAT(t.runtime_lines(),
+                ElementsAre(::testing::HasSubstr("Panel/Transform.scale.y: Transform drives position.x, .y or .z only"),
+                            ::testing::HasSubstr("Panel/Transform.position: Transform drives position.x")));
 }
 
 } // namespace

@@ -175,5 +175,25 @@ TEST_F(CapsuleControllerTest, PushedOutOfABoxPlacedOverIt) {
     EXPECT_NEAR(position().y, 1.0f, 0.03f);
 }
 
+// A door: a kinematic body hinged at its object, its leaf offset by the collider's centre. It blocks where the
+// transform last put it, closed across the way or swung aside, and swinging into the capsule pushes it out.
+TEST_F(CapsuleControllerTest, AKinematicBodyBlocksWhereItsTransformMovedIt) {
+    load(level(R"(, { "id": "Door", "position": [2, 1, -1], "components": [
+                        { "type": "Collider", "size": [0.1, 2, 2], "center": [0, 0, 1] },
+                        { "type": "Body", "kinematic": true } ] })"));
+    settle();
+    walk({0.1f, 0, 0}, 40);
+    EXPECT_NEAR(position().x, 2.0f - 0.05f - 0.4f, 0.03f) << "closed";
+
+    at("Door").transform().set_local_rotation(euler(0, -90, 0)); // the leaf now lies along x, behind z = -1
+    walk({0.1f, 0, 0}, 40);
+    EXPECT_NEAR(position().x, 5.55f, 0.05f) << "open";
+
+    at("Door").transform().set_position({5.5f, 1, -1}); // the hinge moves onto the capsule: the leaf sweeps in
+    at("Door").transform().set_local_rotation(euler(0, 0, 0));
+    settle();
+    EXPECT_GT(std::abs(position().x - 5.5f), 0.05f + 0.4f - 0.01f) << "pushed out of the leaf";
+}
+
 } // namespace
 } // namespace fieldops::testing
