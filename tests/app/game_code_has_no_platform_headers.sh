@@ -5,7 +5,7 @@
 set -u
 src=$1
 found=0
-for dir in src/flow src/missions src/view src/host/framework src/host/core; do
+for dir in src/flow src/missions src/view src/npc src/interaction src/story src/ambient src/host/framework src/host/core; do
     [ -d "$src/$dir" ] || continue
     hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL|GLES|GL/|EGL|AL/)' "$src/$dir")
     [ -n "$hits" ] && { printf '%s\n' "$hits" | sed "s|^$src/||"; found=1; }
