@@ -15,6 +15,7 @@
 #include "host/ui/ui_components.hpp"
 #include "missions/missions_components.hpp"
 #include "npc/npc_components.hpp"
+#include "story/story_components.hpp"
 #include "view/view_components.hpp"
 
 namespace fieldops {
@@ -36,6 +37,7 @@ void register_game_components(Registry& registry) {
     register_missions_components(registry);
     register_npc_components(registry);
     register_view_components(registry);
+    register_story_components(registry);
 }
 
 const Registry& game_registry() {
