@@ -57,13 +57,9 @@ template <const StoryTriggerNames& N> class StoryTriggerOf final : public Compon
 public:
     static constexpr const StoryTriggerNames& names = N;
 
-    SceneObject* ref0 = nullptr;
-    SceneObject* ref1 = nullptr;
-    SceneObject* ref2 = nullptr;
-    SceneObject* ref3 = nullptr;
-    SceneObject* ref4 = nullptr;
-    SceneObject* ref5 = nullptr;
-    SceneObject* ref6 = nullptr;
+    // The object fields, named by the member's table.
+    SceneObject *ref0 = nullptr, *ref1 = nullptr, *ref2 = nullptr, *ref3 = nullptr, *ref4 = nullptr, *ref5 = nullptr,
+                *ref6 = nullptr;
     std::int32_t waitTime = 0; // s
 
     static void describe(ClassInfo<StoryTriggerOf>& c) {
@@ -118,6 +114,20 @@ private:
 };
 
 // The timed text triggers: a text shown on the condition and hidden (or removed) after the wait.
+
+// A member with one text, hidden before the first frame and shown on the condition until its wait ends.
+constexpr StoryTriggerNames timed_text(const char* type, StoryCondition when, const char* tag,
+                                       StoryStepList after_wait) {
+    return {.type = type,
+            .refs = {"textObject"},
+            .wait_time_at = 1,
+            .when = when,
+            .tag = tag,
+            .at_start = {hide(0)},
+            .on_condition = {show(0), start_wait()},
+            .after_wait = after_wait};
+}
+
 inline constexpr StoryTriggerNames k_end_objective_trigger{
     .type = "EndObjectiveTrigger",
     .refs = {"textObject", "textObject1", "DoorLocked", "DoorUnlocked", "SwitchOff", "SwitchOn", "SoundObj"},
@@ -127,31 +137,13 @@ inline constexpr StoryTriggerNames k_end_objective_trigger{
     .at_start = {hide(0)},
     .on_condition = {show(0), hide(1), show(6), start_wait()},
     .after_wait = {hide(0), hide(2), show(3), hide(4), show(5), destroy_self()}};
-inline constexpr StoryTriggerNames k_text_trigger_new1{.type = "TextTriggerNew1",
-                                                       .refs = {"textObject"},
-                                                       .wait_time_at = 1,
-                                                       .when = StoryCondition::Enter,
-                                                       .tag = "Player",
-                                                       .at_start = {hide(0)},
-                                                       .on_condition = {show(0), start_wait()},
-                                                       .after_wait = {destroy(0), destroy_self()}};
+inline constexpr StoryTriggerNames k_text_trigger_new1 =
+    timed_text("TextTriggerNew1", StoryCondition::Enter, "Player", {destroy(0), destroy_self()});
 // Stays, and shows its text again on every later entry.
-inline constexpr StoryTriggerNames k_text_trigger_new1a{.type = "TextTriggerNew1A",
-                                                        .refs = {"textObject"},
-                                                        .wait_time_at = 1,
-                                                        .when = StoryCondition::Enter,
-                                                        .tag = "Player",
-                                                        .at_start = {hide(0)},
-                                                        .on_condition = {show(0), start_wait()},
-                                                        .after_wait = {hide(0)}};
-inline constexpr StoryTriggerNames k_text_trigger_new2{.type = "TextTriggerNew2",
-                                                       .refs = {"textObject"},
-                                                       .wait_time_at = 1,
-                                                       .when = StoryCondition::StayWithUse,
-                                                       .tag = "Player",
-                                                       .at_start = {hide(0)},
-                                                       .on_condition = {show(0), start_wait()},
-                                                       .after_wait = {hide(0)}};
+inline constexpr StoryTriggerNames k_text_trigger_new1a =
+    timed_text("TextTriggerNew1A", StoryCondition::Enter, "Player", {hide(0)});
+inline constexpr StoryTriggerNames k_text_trigger_new2 =
+    timed_text("TextTriggerNew2", StoryCondition::StayWithUse, "Player", {hide(0)});
 // The text keeps the state the scene gives it until the trigger fires.
 inline constexpr StoryTriggerNames k_text_trigger_new3{.type = "TextTriggerNew3",
                                                        .refs = {"textObject"},
@@ -160,13 +152,8 @@ inline constexpr StoryTriggerNames k_text_trigger_new3{.type = "TextTriggerNew3"
                                                        .tag = "Player",
                                                        .on_condition = {show(0), start_wait()},
                                                        .after_wait = {hide(0), destroy(0), destroy_self()}};
-inline constexpr StoryTriggerNames k_text_trigger_new3a{.type = "TextTriggerNew3a",
-                                                        .refs = {"textObject"},
-                                                        .wait_time_at = 1,
-                                                        .when = StoryCondition::Enter,
-                                                        .at_start = {hide(0)},
-                                                        .on_condition = {show(0), start_wait()},
-                                                        .after_wait = {destroy(0), destroy_self()}};
+inline constexpr StoryTriggerNames k_text_trigger_new3a =
+    timed_text("TextTriggerNew3a", StoryCondition::Enter, nullptr, {destroy(0), destroy_self()});
 inline constexpr StoryTriggerNames k_new_trigger_photo{
     .type = "NewTriggerPhoto",
     .refs = {"ObjTrigger1", "ObjTrigger2", "ObjTrigger3", "ObjTrigger4"},
@@ -242,27 +229,5 @@ inline constexpr StoryTriggerNames k_new_trigger_soldier{.type = "NewTriggerSold
                                                          .on_condition = {hide(0), show(1)}};
 // Carried for the content: it has no fields and does nothing.
 inline constexpr StoryTriggerNames k_new_mf_text_trigger{.type = "NewMFTextTrigger"};
-
-using EndObjectiveTrigger = StoryTriggerOf<k_end_objective_trigger>;
-using TextTriggerNew1 = StoryTriggerOf<k_text_trigger_new1>;
-using TextTriggerNew1A = StoryTriggerOf<k_text_trigger_new1a>;
-using TextTriggerNew2 = StoryTriggerOf<k_text_trigger_new2>;
-using TextTriggerNew3 = StoryTriggerOf<k_text_trigger_new3>;
-using TextTriggerNew3a = StoryTriggerOf<k_text_trigger_new3a>;
-using NewTriggerPhoto = StoryTriggerOf<k_new_trigger_photo>;
-using NewTriggerPhotoEnd = StoryTriggerOf<k_new_trigger_photo_end>;
-using NoTimeTextTrigger = StoryTriggerOf<k_no_time_text_trigger>;
-using CallToEndTrigger = StoryTriggerOf<k_call_to_end_trigger>;
-using NewTrigger = StoryTriggerOf<k_new_trigger>;
-using NewTrigger2 = StoryTriggerOf<k_new_trigger2>;
-using NewTrigger2a = StoryTriggerOf<k_new_trigger2a>;
-using NewTrigger3 = StoryTriggerOf<k_new_trigger3>;
-using New2TriggerSoldier = StoryTriggerOf<k_new2_trigger_soldier>;
-using NewTriggerColonel = StoryTriggerOf<k_new_trigger_colonel>;
-using NewTriggerExp = StoryTriggerOf<k_new_trigger_exp>;
-using NewTriggerFinal = StoryTriggerOf<k_new_trigger_final>;
-using NewTriggerKey1 = StoryTriggerOf<k_new_trigger_key1>;
-using NewTriggerSoldier = StoryTriggerOf<k_new_trigger_soldier>;
-using NewMFTextTrigger = StoryTriggerOf<k_new_mf_text_trigger>;
 
 } // namespace fieldops

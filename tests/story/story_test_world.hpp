@@ -27,17 +27,20 @@ struct StoryTest : HeadlessTest {
     }
     // The visitors, the volume "Trigger" carrying `trigger` (components, comma-separated) and `more` objects.
     static std::string level(const std::string& trigger, const std::string& more = "") {
-        return R"({ "objects": [
-        { "id": "Player", "tag": "Player", "position": [0, 1, 0], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
-            { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] },
-        { "id": "Npc", "tag": "Enemy", "position": [0, 1, 3], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
-            { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] },
-        { "id": "Friend", "tag": "GoodGuy", "position": [0, 1, 6], "components": [
-            { "type": "Collider", "shape": "capsule", "radius": 0.4, "height": 2 },
-            { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] },
-        { "id": "Crate", "position": [0, 1, 9], "components": [
+        struct Visitor {
+            const char* id;
+            const char* tag;
+            float z; // m
+        };
+        constexpr Visitor k_characters[] = {{.id = "Player", .tag = "Player", .z = 0},
+                                            {.id = "Npc", .tag = "Enemy", .z = 3},
+                                            {.id = "Friend", .tag = "GoodGuy", .z = 6}};
+        std::string json = R"({ "objects": [ )";
+        for (const Visitor& v : k_characters)
+            json += std::string(R"({ "id": ")") + v.id + R"(", "tag": ")" + v.tag + R"(", "position": [0, 1, )" +
+                    std::to_string(v.z) + R"(], "components": [ { "type": "Collider", "shape": "capsule", "radius": 0.4,
+                    "height": 2 }, { "type": "CapsuleController", "radius": 0.4, "height": 2 } ] }, )";
+        return json + R"({ "id": "Crate", "position": [0, 1, 9], "components": [
             { "type": "Collider", "size": [0.5, 0.5, 0.5] }, { "type": "Body", "kinematic": true } ] },
         { "id": "Trigger", "layer": 2, "position": [5, 1, 0], "components": [
             { "type": "Collider", "size": [2, 2, 2], "trigger": true }, )" +

@@ -41,6 +41,11 @@ std::string trigger_level(const std::string& type, const std::vector<std::pair<s
     return StoryTest::level(R"({ "type": ")" + type + '"' + fields + extra + " }", objects);
 }
 
+// EndObjectiveTrigger's objects, each in the state opposite to the first one the trigger gives it.
+const std::vector<std::pair<std::string, bool>> k_end_objective_refs{
+    {"textObject", true}, {"DoorLocked", true}, {"DoorUnlocked", false}, {"SwitchOff", true},
+    {"SwitchOn", false},  {"SoundObj", false},  {"textObject1", true}};
+
 // The first switch of each member's list, and who sets it off.
 TEST_F(StoryTest, EachMemberFiresOnlyOnItsOwnConditionForItsOwnColliders) {
     struct Case {
@@ -102,13 +107,7 @@ TEST_F(StoryTest, EachMemberSwitchesInItsOrderAndAgainAfterItsWait) {
     };
     const std::vector<Case> cases{
         {"EndObjectiveTrigger",
-         {{"textObject", true},
-          {"textObject1", true},
-          {"DoorLocked", true},
-          {"DoorUnlocked", false},
-          {"SwitchOff", true},
-          {"SwitchOn", false},
-          {"SoundObj", false}},
+         k_end_objective_refs,
          true,
          {"active textObject false"},
          {"active textObject true", "active textObject1 false", "active SoundObj true"},
@@ -273,15 +272,7 @@ TEST_F(StoryTest, AHeldUseKeepsShowingATextThatEachEndingWaitHides) {
 TEST_F(StoryTest, TheRoutineThatRemovesItsTriggerEndsTheOthers) {
     // Use held for 1.5 s of steps: the doors change once, a second after the first step.
     boot({press(1, "Use"), release(90, "Use")});
-    play(trigger_level("EndObjectiveTrigger",
-                       {{"textObject", false},
-                        {"textObject1", true},
-                        {"DoorLocked", true},
-                        {"DoorUnlocked", false},
-                        {"SwitchOff", true},
-                        {"SwitchOn", false},
-                        {"SoundObj", false}},
-                       R"(, "waitTime": 1)"));
+    play(trigger_level("EndObjectiveTrigger", k_end_objective_refs, R"(, "waitTime": 1)"));
     walk_in("Player");
     run_for(1.1);
     EXPECT_EQ(find("Trigger"), nullptr);
