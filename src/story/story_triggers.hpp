@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace fieldops {
 
@@ -49,12 +50,28 @@ struct StoryTriggerNames {
     StoryStepList after_wait{}; // in WaitForSec, waitTime seconds after it started
 };
 
+// Every step names a field the member has, and a member waits exactly when it has a waitTime.
+constexpr bool well_formed(const StoryTriggerNames& n) {
+    bool waits = false;
+    for (const StoryStepList* list : {&n.at_start, &n.on_condition, &n.after_wait}) {
+        for (const StoryStep& s : *list) {
+            if (s.act == StoryAct::StartWait) waits = true;
+            const bool names_field = s.act == StoryAct::Show || s.act == StoryAct::Hide || s.act == StoryAct::Destroy;
+            if (!names_field) continue;
+            if (s.ref < 0 || static_cast<std::size_t>(s.ref) >= k_story_refs) return false;
+            if (n.refs[static_cast<std::size_t>(s.ref)] == nullptr) return false;
+        }
+    }
+    return waits == (n.wait_time_at >= 0);
+}
+
 // A trigger volume that switches designer-chosen objects when its condition holds, and for the timed members
 // switches again after waitTime seconds. Nothing is latched: the condition fires the list every time it holds,
 // and a Stay+Use member starts one more wait every step "Use" is held. An unset reference ends the list at
 // the step that uses it, so the steps after it (the start of the wait among them) do not happen.
 template <const StoryTriggerNames& N> class StoryTriggerOf final : public Component {
 public:
+    static_assert(well_formed(N), "a step names a field the member lacks, or its wait and waitTime disagree");
     static constexpr const StoryTriggerNames& names = N;
 
     // The object fields, named by the member's table.
@@ -113,9 +130,7 @@ private:
     }
 };
 
-// The timed text triggers: a text shown on the condition and hidden (or removed) after the wait.
-
-// A member with one text, hidden before the first frame and shown on the condition until its wait ends.
+// A timed text member with one text, hidden before the first frame and shown on the condition until its wait ends.
 constexpr StoryTriggerNames timed_text(const char* type, StoryCondition when, const char* tag,
                                        StoryStepList after_wait) {
     return {.type = type,
@@ -128,6 +143,7 @@ constexpr StoryTriggerNames timed_text(const char* type, StoryCondition when, co
             .after_wait = after_wait};
 }
 
+// The timed text triggers: a text shown on the condition and hidden (or removed) after the wait.
 inline constexpr StoryTriggerNames k_end_objective_trigger{
     .type = "EndObjectiveTrigger",
     .refs = {"textObject", "textObject1", "DoorLocked", "DoorUnlocked", "SwitchOff", "SwitchOn", "SoundObj"},

@@ -14,7 +14,8 @@ namespace fieldops {
 
 namespace {
 
-constexpr float k_subtitle_lift = 100.0f; // px from the screen's bottom edge to the rectangle's top
+constexpr float k_subtitle_lift = 100.0f;         // px from the screen's bottom edge to the rectangle's top
+const Quat k_no_rotation{1.0f, 0.0f, 0.0f, 0.0f}; // w, x, y, z
 
 // The outline of a volume, in the collider's own frame before its object's scale.
 Vec3 outline_size(const Collider& c) {
@@ -72,8 +73,7 @@ void TriggerBox2::fire() {
         if (clips == nullptr) throw MissingReference(animationTarget->path() + "/ClipPlayer");
         clips->cross_fade(playAnimation, k_cross_fade);
     }
-    if (spawnSceneObject != nullptr)
-        world().instantiate(*spawnSceneObject, spawnPosition, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    if (spawnSceneObject != nullptr) world().instantiate(*spawnSceneObject, spawnPosition, k_no_rotation);
     set_active(targetSceneObject, isEnabled);
 }
 
