@@ -18,6 +18,7 @@
 #include "interaction/interaction_components.hpp"
 #include "missions/missions_components.hpp"
 #include "npc/npc_components.hpp"
+#include "story/story_components.hpp"
 #include "view/view_components.hpp"
 
 namespace fieldops {
@@ -42,6 +43,7 @@ void register_game_components(Registry& registry) {
     register_ambient_components(registry);
     register_interaction_components(registry);
     register_door_components(registry);
+    register_story_components(registry);
 }
 
 const Registry& game_registry() {
