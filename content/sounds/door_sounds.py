@@ -60,7 +60,7 @@ def main():
     rattle = [0.0] * n
     for at in (0.0, 0.12, 0.22, 0.3):
         rattle = [a + b for a, b in zip(rattle, knock(n, at, rng, 240.0, 70.0))]
-    write("door_locked", rattle)
+    write("door_rattle", rattle)
     write("door_slide", rumble(0.9, True, rng))
     write("hangar_open", rumble(1.0, True, rng))
     write("hangar_close", rumble(1.0, False, rng))
