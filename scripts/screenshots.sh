@@ -31,3 +31,6 @@ shot mission-one-won level0 600 mission-one-won.json
 # the player's fire as a hunter from the spawn point closes in.
 shot npc-squad-fight Mission5 240
 shot npc-brute Mission6 420 npc-brute.json
+# Mission3's cabinet: the top drawer pulled out with the gate key in it, the hand icon over the key, the
+# gate's locked message still up.
+shot drawer-key Mission3 262 drawer-key.json

@@ -14,6 +14,7 @@
 #include "host/store/store_components.hpp"
 #include "host/ui/ui_components.hpp"
 #include "interaction/door_components.hpp"
+#include "interaction/interaction_components.hpp"
 #include "missions/missions_components.hpp"
 #include "npc/npc_components.hpp"
 #include "view/view_components.hpp"
@@ -37,6 +38,7 @@ void register_game_components(Registry& registry) {
     register_missions_components(registry);
     register_npc_components(registry);
     register_view_components(registry);
+    register_interaction_components(registry);
     register_door_components(registry);
 }
 

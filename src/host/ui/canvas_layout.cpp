@@ -253,10 +253,15 @@ private:
                 break;
             }
             case Node::Panel:
-            case Node::Cover:
-                if (parent_rect != nullptr) emit(UiItem::Kind::Fill, *parent_rect).picture = live<Picture>(o);
-                else cover(*live<Picture>(o));
+            case Node::Cover: {
+                Picture& picture = *live<Picture>(o);
+                if (picture.size.x > 0.0f && picture.size.y > 0.0f) {
+                    r = place(p, picture.size.x, picture.size.y);
+                    emit(UiItem::Kind::Fill, r).picture = &picture;
+                } else if (parent_rect != nullptr) emit(UiItem::Kind::Fill, *parent_rect).picture = &picture;
+                else cover(picture);
                 break;
+            }
             case Node::Group: break;
             }
             free_children(o, r.x, r.y, parent_rect, false);

@@ -46,7 +46,9 @@ void set_color(Label* label, Color color) {
     if (label != nullptr) label->set_color(color);
 }
 
-void Picture::describe(ClassInfo<Picture>& c) { c.field("color", &Picture::color).field("texture", &Picture::texture); }
+void Picture::describe(ClassInfo<Picture>& c) {
+    c.field("color", &Picture::color).field("texture", &Picture::texture).field("size", &Picture::size);
+}
 
 void PushButton::describe(ClassInfo<PushButton>& c) {
     c.field("interactable", &PushButton::interactable)

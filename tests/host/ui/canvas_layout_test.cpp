@@ -167,5 +167,26 @@ TEST(CanvasLayout, FreeLayoutPlacesWidgetsByTheirPositionsInDesignPixels) {
     EXPECT_THAT(bad.problems[0].text, ::testing::HasSubstr("expected one of \"column\", \"free\""));
 }
 
+TEST(CanvasLayout, AFreeCanvasPlacesASizedPictureAsAnIconAndLetsAnUnsizedOneCover) {
+    const std::string scene = R"({ "objects": [
+        { "id": "Canvas", "components": [ { "type": "Canvas", "layout": "free" } ], "children": [
+          { "id": "cross", "position": [624, 344, 0], "components": [ { "type": "Picture", "size": [32, 32] } ] },
+          { "id": "badge", "position": [-10, -20, 0], "components": [ { "type": "Picture", "size": [64, 48] } ] },
+          { "id": "flash", "components": [ { "type": "Picture", "color": [1, 1, 1, 0.2] } ] } ] } ] })";
+    for (const float scale : {1.0f, 0.5f}) {
+        LaidOut m(scene, 1280 * scale, 720 * scale);
+        const std::vector<const UiItem*> fills = m.of(UiItem::Kind::Fill);
+        ASSERT_EQ(fills.size(), 3u);
+        EXPECT_FLOAT_EQ(fills[0]->rect.x, 624 * scale);
+        EXPECT_FLOAT_EQ(fills[0]->rect.y, 344 * scale);
+        EXPECT_FLOAT_EQ(fills[0]->rect.width, 32 * scale);
+        EXPECT_FLOAT_EQ(fills[0]->rect.height, 32 * scale);
+        EXPECT_FLOAT_EQ(fills[1]->rect.x + fills[1]->rect.width, (1280 - 10) * scale) << "a corner held";
+        EXPECT_FLOAT_EQ(fills[1]->rect.y + fills[1]->rect.height, (720 - 20) * scale);
+        EXPECT_FLOAT_EQ(fills[2]->rect.width, 1280 * scale) << "no size: the whole canvas";
+        EXPECT_FLOAT_EQ(fills[2]->rect.height, 720 * scale);
+    }
+}
+
 } // namespace
 } // namespace fieldops
