@@ -101,15 +101,12 @@ void MotionPlayback::bind(const AnimTrack& track, AnimComponent& self) {
         ++b.hop_count;
         at = next;
     }
-    // Movers (doors, lifts) animate their object's own local position.
-    if (target.type == "Transform") {
-        constexpr std::string_view k_axes = "xyz";
-        const auto axis = k_axes.find(target.part);
-        if (target.field != "position" || target.part == 0 || axis == std::string_view::npos) {
-            self.report_once(target.where, "track " + target.text + ": Transform drives position.x, .y or .z only");
+    if (target.type == k_transform_track_type) {
+        b.position_axis = transform_track_axis(target);
+        if (b.position_axis < 0) {
+            self.report_once(target.where, "track " + target.text + ": " + k_transform_track_parts);
             return;
         }
-        b.position_axis = static_cast<int>(axis);
         bound_.push_back(std::move(b));
         return;
     }
