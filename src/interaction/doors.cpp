@@ -5,8 +5,7 @@
 #include "host/core/reflection.hpp"
 #include "host/core/world.hpp"
 #include "host/framework/player_status.hpp"
-#include "host/render/camera.hpp"
-#include "view/camera_control.hpp"
+#include "interaction/player_lookup.hpp"
 
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
@@ -38,14 +37,6 @@ float angle_between_degrees(Quat a, Quat b) {
     return glm::degrees(2.0f * std::atan2(glm::length(Vec3(turn.x, turn.y, turn.z)), std::abs(turn.w)));
 }
 
-PlayerStatus* player_status_of_main_camera(const World& world) {
-    Camera* camera = main_camera(world);
-    if (camera == nullptr) return nullptr;
-    auto* control = camera->owner().get_component<CameraControl>();
-    if (control == nullptr || control->playerObj == nullptr) return nullptr;
-    return control->playerObj->get_component<PlayerStatus>();
-}
-
 } // namespace
 
 // Hinged doors.
@@ -75,7 +66,7 @@ void HingedDoor::update() {
 
 void DoorUpScript::on_start() {
     if (doorBody != nullptr) defaultDoorPosition_ = doorBody->local_position();
-    playerStatus_ = player_status_of_main_camera(world());
+    playerStatus_ = main_player_status(world());
 }
 
 void DoorUpScript::ChangeDoorUpState() {
