@@ -59,7 +59,7 @@ constexpr bool well_formed(const StoryTriggerNames& n) {
             const bool names_field = s.act == StoryAct::Show || s.act == StoryAct::Hide || s.act == StoryAct::Destroy;
             if (!names_field) continue;
             if (s.ref < 0 || static_cast<std::size_t>(s.ref) >= k_story_refs) return false;
-            if (n.refs[static_cast<std::size_t>(s.ref)] == nullptr) return false;
+            if (n.refs[static_cast<unsigned char>(s.ref)] == nullptr) return false;
         }
     }
     return waits == (n.wait_time_at >= 0);
@@ -122,7 +122,7 @@ private:
         }
     }
     // The field itself, so that an unset one is reported by its name.
-    SceneObject*& ref(std::int8_t i) { return this->*k_ref_fields[static_cast<std::size_t>(i)]; }
+    SceneObject*& ref(std::int8_t i) { return this->*k_ref_fields[static_cast<unsigned char>(i)]; }
 
     Routine WaitForSec() {
         co_await wait(static_cast<float>(waitTime));

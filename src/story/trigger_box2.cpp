@@ -32,7 +32,8 @@ Vec3 outline_size(const Collider& c) {
 
 Rect TriggerBox2::subtitle_rect(int screen_width, int screen_height) {
     // The half width is a whole number of pixels: an odd width drops its remainder.
-    return {.x = static_cast<float>(screen_width / 2) - k_subtitle_width * 0.5f,
+    const int half_width = screen_width / 2;
+    return {.x = static_cast<float>(half_width) - k_subtitle_width * 0.5f,
             .y = static_cast<float>(screen_height) - k_subtitle_lift,
             .width = k_subtitle_width,
             .height = k_subtitle_height};

@@ -107,7 +107,7 @@ void MotionPlayback::bind(const AnimTrack& track, AnimComponent& self) {
             self.report_once(target.where, "track " + target.text + ": " + k_transform_track_parts);
             return;
         }
-        bound_.push_back(std::move(b));
+        bound_.push_back(b);
         return;
     }
     b.component = at->component_named(target.type);
