@@ -6,23 +6,15 @@ short clacks, a sliding door and the hangar door a rumble of low filtered noise 
 its end. The noise is seeded, so the files come out byte for byte the same.
 """
 import math
-import os
 import random
-import struct
-import wave
 
-RATE = 22050  # samples per second
+from clip_file import RATE, write_clip
+
 PEAK = 30000  # of 32767
 
 
 def write(name, samples):
-    top = max(1e-9, max(abs(s) for s in samples))
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name + ".wav")
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(PEAK * s / top)) for s in samples))
+    write_clip(name, samples, PEAK)
 
 
 def knock(n, at, rng, pitch=90.0, decay=40.0):

@@ -10,21 +10,16 @@ import math
 import os
 import random
 import struct
-import wave
 import zlib
 
-RATE = 22050  # samples per second
+from clip_file import RATE, write_clip
+
 PEAK = 30000  # of 32767
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def write(name, samples):
-    top = max(1e-9, max(abs(s) for s in samples))
-    with wave.open(os.path.join(HERE, name + ".wav"), "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(PEAK * s / top)) for s in samples))
+    write_clip(name, samples, PEAK)
 
 
 def noise(n, rng, smooth):

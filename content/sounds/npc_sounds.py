@@ -6,23 +6,15 @@ footstep a short thud of filtered noise, a shot a loud crack with a falling tail
 the noise is seeded, so the files come out byte for byte the same.
 """
 import math
-import os
 import random
-import struct
-import wave
 
-RATE = 22050  # samples per second
+from clip_file import RATE, write_clip
+
 PEAK = 32000  # of 32767
 
 
 def write(name, samples):
-    top = max(1e-9, max(abs(s) for s in samples))
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name + ".wav")
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(PEAK * s / top)) for s in samples))
+    write_clip(name, samples, PEAK)
 
 
 def envelope(i, n, attack=0.02, release=0.2):
