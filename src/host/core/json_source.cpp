@@ -166,8 +166,7 @@ private:
             node.key_size = static_cast<std::uint32_t>(src_.keys_.size() - key_begin_);
         }
         if (!open_nodes_.empty()) {
-            node.parent = open_nodes_.back();
-            ++src_.nodes_[node.parent].member_count;
+            ++src_.nodes_[open_nodes_.back()].member_count;
             open_members_[open_nodes_.size() - 1].push_back(static_cast<std::uint32_t>(src_.nodes_.size()));
         }
         src_.nodes_.push_back(node);
@@ -347,14 +346,10 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
     JsonSource src;
     src.file_ = std::move(file_label);
     src.text_ = std::move(text);
-    src.line_starts_.push_back(0);
-    for (std::size_t i = 0; i < src.text_.size(); ++i)
-        if (src.text_[i] == '\n') src.line_starts_.push_back(i + 1);
 
-    // A scene spends about this much text on a value; reserving for it spares copying the list as it grows, and
-    // a denser text only grows it as before. Pages not used are never touched.
-    src.nodes_.reserve(src.text_.size() / kTextBytesPerValue + 1);
-    src.members_.reserve(src.nodes_.capacity());
+    // A scene spends about this much text on a value; reserving for it spares copying the list of members as it
+    // grows, and a denser text only grows it as before.
+    src.members_.reserve(src.text_.size() / kTextBytesPerValue + 1);
     const char* begin = src.text_.data();
     const char* end = begin + src.text_.size();
     std::size_t read = 0;
@@ -369,6 +364,11 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
 }
 
 JsonSource::Position JsonSource::position_of(std::size_t offset) const {
+    if (line_starts_.empty()) {
+        line_starts_.push_back(0);
+        for (std::size_t i = 0; i < text_.size(); ++i)
+            if (text_[i] == '\n') line_starts_.push_back(i + 1);
+    }
     const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
     const std::size_t line = static_cast<std::size_t>(it - line_starts_.begin()); // 1-based
     const std::size_t line_start = line_starts_[line - 1];
@@ -377,7 +377,7 @@ JsonSource::Position JsonSource::position_of(std::size_t offset) const {
 
 const JsonSource::Node* JsonSource::find(std::string_view pointer) const {
     if (nodes_.empty()) return nullptr;
-    const Node* node = &nodes_.front();
+    const Node* node = &nodes_[0];
     std::string token;
     while (!pointer.empty()) {
         pointer.remove_prefix(1); // the '/'
@@ -398,8 +398,8 @@ const JsonSource::Node* JsonSource::find(std::string_view pointer) const {
             const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), index);
             if (ec == std::errc() && end == token.data() + token.size() && !token.empty() && index < node->member_count)
                 next = &member(*node, index);
-        } else {
-            next = member_with_key(*node, token);
+        } else if (const std::uint32_t m = member_with_key(*node, token); m != kNoNode) {
+            next = &nodes_[m];
         }
         if (next == nullptr) break;
         node = next;
@@ -407,20 +407,20 @@ const JsonSource::Node* JsonSource::find(std::string_view pointer) const {
     return node;
 }
 
-const JsonSource::Node* JsonSource::member_with_key(const Node& node, std::string_view key) const {
+std::uint32_t JsonSource::member_with_key(const Node& node, std::string_view key) const {
     const auto first = members_.begin() + node.first_member;
     const auto last = first + node.member_count;
     // Past every member with the key: the one before it, if it has the key, is the later of a repeat.
     const auto after =
         std::upper_bound(first, last, key, [&](std::string_view k, std::uint32_t m) { return k < key_of(nodes_[m]); });
-    if (after == first || key_of(nodes_[*(after - 1)]) != key) return nullptr;
-    return &nodes_[*(after - 1)];
+    if (after == first || key_of(nodes_[*(after - 1)]) != key) return kNoNode;
+    return *(after - 1);
 }
 
 std::uint32_t JsonSource::member_node(std::uint32_t node, std::string_view key) const {
     if (node >= nodes_.size() || nodes_[node].is_list) return node;
-    const Node* m = member_with_key(nodes_[node], key);
-    return m == nullptr ? node : static_cast<std::uint32_t>(m - nodes_.data());
+    const std::uint32_t m = member_with_key(nodes_[node], key);
+    return m == kNoNode ? node : m;
 }
 
 std::uint32_t JsonSource::element_node(std::uint32_t node, std::size_t index) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/chunked_list.hpp"
 #include "host/core/field_traits.hpp"
 #include "host/core/file_read.hpp"
 
@@ -99,10 +100,9 @@ private:
         std::uint32_t key_offset = 0; // the value's own offset for list elements and the root
         std::uint32_t key_begin = 0;  // the key, decoded, in keys_
         std::uint32_t key_size = 0;
-        std::uint32_t parent = 0;
-        std::uint32_t first_member = 0; // in members_
-        std::uint32_t member_count = 0;
-        bool is_list = false;
+        std::uint32_t first_member = 0;      // in members_
+        std::uint32_t member_count : 31 = 0; // a member takes two bytes of text at least: kMaxTextBytes fits
+        std::uint32_t is_list : 1 = 0;
     };
 
     std::string_view key_of(const Node& node) const {
@@ -112,8 +112,9 @@ private:
     Position position_of(std::size_t offset) const;
     // The node at pointer, or its nearest ancestor when the pointer leads nowhere.
     const Node* find(std::string_view pointer) const;
-    // The member of an object node with that key, the later of a repeat; null when there is none.
-    const Node* member_with_key(const Node& node, std::string_view key) const;
+    // The member of an object node with that key, the later of a repeat; kNoNode when there is none.
+    static constexpr std::uint32_t kNoNode = ~std::uint32_t{0};
+    std::uint32_t member_with_key(const Node& node, std::string_view key) const;
 
     // Frees the values, which are the arena's, before the arena goes.
     void release_values() noexcept;
@@ -123,8 +124,10 @@ private:
     JsonArena arena_; // holds root_'s values: declared first, so it goes last
     Json root_;
     bool strings_on_heap_ = false; // some key or string of root_ is too long to sit in place, on the heap
-    std::vector<std::size_t> line_starts_;
-    std::vector<Node> nodes_;            // nodes_[0] is the root
+    // Where each line starts, worked out the first time a position is asked for: a document read without a
+    // problem never needs it.
+    mutable std::vector<std::size_t> line_starts_;
+    ChunkedList<Node> nodes_;            // nodes_[0] is the root
     std::vector<std::uint32_t> members_; // every container's members, container by container as each closed
     std::string keys_;
     std::vector<std::string> duplicates_;
