@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -172,6 +174,38 @@ void BM_RaycastAll(benchmark::State& state) {
     state.counters["hits_per_ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RaycastAll);
+
+// The same rays into a buffer of 16 hits kept across the loop: the nearest ones, and no allocation.
+void BM_RaycastIntoBuffer(benchmark::State& state) {
+    constexpr std::size_t kBufferHits = 16;
+    PhysicsBenchWorld bench;
+    bench.build_level();
+    const auto rays = bench.rays();
+    bench.step();
+    PhysicsService& physics = *bench.world.service<PhysicsService>();
+    std::array<Hit, kBufferHits> buffer;
+
+    // The first query brings the physics world up to date with the level, which is not what is measured.
+    physics.raycast_all(rays[0].origin, rays[0].direction, kRayLength, default_query_mask(), buffer);
+
+    std::size_t i = 0;
+    std::int64_t hits = 0;
+    const bench_support::AllocationGuard allocations;
+    for (auto _ : state) {
+        const auto& ray = rays[i++ % rays.size()];
+        hits += static_cast<std::int64_t>(
+            physics.raycast_all(ray.origin, ray.direction, kRayLength, default_query_mask(), buffer));
+        benchmark::DoNotOptimize(buffer);
+    }
+    if (!allocations.check(state, "allocs_per_ray")) return;
+    if (hits == 0) {
+        state.SkipWithError("no ray hit the level");
+        return;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hits_per_ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RaycastIntoBuffer);
 
 // One CapsuleController::move on the 2,000-box level with a floor: walking 0.1 m a move with gravity's pull,
 // turning at random, so that it slides along boxes and climbs none.

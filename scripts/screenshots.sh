@@ -9,12 +9,17 @@ out=$root/docs/screenshots
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-# shot NAME SCENE FRAMES [INPUT]: the last of FRAMES frames of SCENE, written to NAME.png.
+# shot NAME SCENE FRAMES [INPUT [FLAG...]]: the last of FRAMES frames of SCENE, written to NAME.png; INPUT may
+# be "" to give flags without one.
 shot() {
     name=$1 scene=$2 frames=$3 input=${4:-}
+    shift 3
+    if [ $# -gt 0 ]; then shift; fi
+    flags="$*"
     set -- --scene "$scene" --frames "$frames" --screenshot "$out/$name.png" --data-dir "$data/$name"
     if [ -n "$input" ]; then set -- "$@" --input "$out/$input"; fi
-    xvfb-run -a -s "-screen 0 1280x720x24" "$game" --content "$root/content" "$@" >/dev/null
+    # shellcheck disable=SC2086 # the flags are words of their own
+    xvfb-run -a -s "-screen 0 1280x720x24" "$game" --content "$root/content" "$@" $flags >/dev/null
     echo "$out/$name.png"
 }
 
@@ -31,6 +36,8 @@ shot mission-one-won level0 600 mission-one-won.json
 # the player's fire as a hunter from the spawn point closes in.
 shot npc-squad-fight Mission5 240
 shot npc-brute Mission6 420 npc-brute.json
+# The same compound with the debug shapes on: the navigation mesh's edges.
+shot debug-navmesh Mission5 200 "" --debug-draw
 # Mission3's cabinet: the top drawer pulled out with the gate key in it, the hand icon over the key, the
 # gate's locked message still up.
 shot drawer-key Mission3 262 drawer-key.json

@@ -18,7 +18,9 @@ void check_tracks(const Registry& registry, const JsonSource& source, const std:
         const TrackTarget& target = tracks[i].target;
         const ClassDesc* desc = registry.find(target.type);
         std::string what;
-        if (desc == nullptr) {
+        if (target.type == k_transform_track_type) {
+            if (transform_track_axis(target) < 0) what = k_transform_track_parts;
+        } else if (desc == nullptr) {
             what = "no component type \"" + target.type + "\"";
         } else if (const FieldInfo* field = desc->field(target.field); field == nullptr) {
             what = target.type + " has no field \"" + target.field + "\"";

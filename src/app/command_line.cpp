@@ -42,7 +42,7 @@ bool parse_screen(const std::string& text, ScreenSize& out) {
 const char* game_usage() {
     return "usage: fieldops [--headless] [--content DIR] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS]\n"
            "                [--seed N] [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch PATH/Type.field]...\n"
-           "                [--screen WxH]\n"
+           "                [--screen WxH] [--debug-draw]\n"
            "       fieldops --screenshot FILE.png --frames N [--scene NAME] [--dt SECONDS] [--input SCRIPT.json] ...\n"
            "       fieldops --list-components\n"
            "       fieldops --list-scenes\n";
@@ -55,6 +55,7 @@ std::optional<GameOptions> parse_game_options(const std::vector<std::string>& ar
         {"--list-components", &GameOptions::list_components},
         {"--list-scenes", &GameOptions::list_scenes},
         {"--trace", &GameOptions::trace},
+        {"--debug-draw", &GameOptions::debug_draw},
         {"--help", &GameOptions::help},
         {"-h", &GameOptions::help},
     };

@@ -10,7 +10,8 @@
 namespace fieldops {
 
 // fieldops [--headless] [--content DIR] [--scene NAME] [--frames N | --seconds S] [--dt SECONDS] [--seed N]
-//          [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch ...] [--screen WxH] [--screenshot FILE.png]
+//          [--input SCRIPT.json] [--data-dir DIR] [--trace] [--watch ...] [--screen WxH] [--debug-draw]
+//          [--screenshot FILE.png]
 // fieldops --list-components | --list-scenes
 struct GameOptions {
     bool headless = false;
@@ -27,8 +28,9 @@ struct GameOptions {
     std::string data_dir;
     bool trace = false;
     std::vector<std::string> watches;
-    std::string screenshot; // empty: none; else the PNG the last of --frames frames is written to
-    ScreenSize screen;      // a headless run's screen, for the UI's rectangles
+    std::string screenshot;  // empty: none; else the PNG the last of --frames frames is written to
+    ScreenSize screen;       // a headless run's screen, for the UI's rectangles
+    bool debug_draw = false; // the components' debug shapes from the first frame: drawn in a window, kept headless
 };
 
 // Largest side --screen takes: past any display made.

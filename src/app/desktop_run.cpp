@@ -98,6 +98,7 @@ int run_desktop(const GameOptions& o, const Content& content, std::ostream& out,
     World world(game_registry(), content, o.seed);
     attach_output(world, o, out);
     DesktopServices services(world, *window, run_data_dir(o), start->script, use);
+    world.set_debug_draw(o.debug_draw); // the debug key still switches it
     std::optional<std::vector<Watch>> watches = read_watches(o, world, err);
     if (!watches) return 2;
 

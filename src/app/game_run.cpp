@@ -30,6 +30,7 @@ int run_headless(const GameOptions& o, const Content& content, std::ostream& out
     World world(game_registry(), content, o.seed);
     attach_output(world, o, out);
     HeadlessServices services(world, run_data_dir(o), script ? *script : InputScript{}, o.screen);
+    world.set_debug_draw(o.debug_draw);
     std::optional<std::vector<Watch>> watches = read_watches(o, world, err);
     if (!watches) return 2;
 

@@ -16,6 +16,7 @@ HeadlessServices::HeadlessServices(World& world, const std::filesystem::path& da
     installed_.push_back(world.install<PhysicsService>(physics_));
     installed_.push_back(world.install<NavigationService>(nav_));
     installed_.push_back(world.install<Gui>(gui_));
+    installed_.push_back(world.install<DebugShapes>(debug_shapes_));
     installed_.push_back(world.install<SettingsStore>(store_));
     installed_.push_back(world.install<AnimLibrary>(anim_));
     installed_.push_back(world.install<MeshLibrary>(meshes_));

@@ -9,6 +9,7 @@
 #include "host/nav/recast_navigation.hpp"
 #include "host/physics/bullet_physics.hpp"
 #include "host/platform/recording_platform.hpp"
+#include "host/render/recording_debug_shapes.hpp"
 #include "host/store/sqlite_settings_store.hpp"
 #include "host/ui/recording_gui.hpp"
 
@@ -32,6 +33,8 @@ public:
 
     SqliteSettingsStore& store() { return store_; }
     ScriptedInput& input() { return input_; }
+    // What the last frame's debug drawing drew, when the world's debug drawing is on.
+    const RecordingDebugShapes& debug_shapes() const { return debug_shapes_; }
 
 private:
     World& world_;
@@ -44,6 +47,7 @@ private:
     RecordingAdBroker ads_;
     RecordingPlatform platform_;
     RecordingGui gui_;
+    RecordingDebugShapes debug_shapes_;
     ScriptedInput input_;
     std::vector<ServiceHandle> installed_; // after the backends: withdrawn before they go
 };

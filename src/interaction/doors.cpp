@@ -6,7 +6,6 @@
 #include "host/core/world.hpp"
 #include "host/framework/player_status.hpp"
 #include "host/render/camera.hpp"
-#include "interaction/door_components.hpp"
 #include "view/camera_control.hpp"
 
 #include <cmath>
@@ -22,9 +21,11 @@ constexpr const char* k_text_active = "TextActive";
 constexpr float k_land_degrees = 0.01f;  // degrees
 constexpr float k_land_distance = 1e-4f; // local units
 
+constexpr std::int32_t k_axis_count = 3; // x, y, z
+
 // Shows the locked message and hides it after its time. Each refused use starts one; the first to end hides
-// the message even while a later one still counts.
-// The field, not its value, is passed: a message destroyed meanwhile reads as unset.
+// the message even while a later one still counts. It reads the door's field, not a copy, so a message
+// destroyed meanwhile reads as unset.
 Routine text_active(const Component& door, SceneObject* const* lockedText) {
     door.need(*lockedText).set_active(true);
     co_await wait(k_locked_text_seconds);
@@ -63,7 +64,10 @@ void HingedDoor::change_state() {
 void HingedDoor::update() {
     const float angle = open ? doorOpenAngle : doorCloseAngle;
     const Quat target = euler(pitch_, 0.0f, angle);
-    const Quat eased = slerp_clamped(transform().local_rotation(), target, smooth * frame_time());
+    const Quat current = transform().local_rotation();
+    // At rest: the kinematic body need not be posed again.
+    if (angle_between_degrees(current, target) < k_land_degrees) return;
+    const Quat eased = slerp_clamped(current, target, smooth * frame_time());
     transform().set_local_rotation(angle_between_degrees(eased, target) < k_land_degrees ? target : eased);
 }
 
@@ -88,10 +92,11 @@ void DoorUpScript::ChangeDoorUpState() {
 void DoorUpScript::update() {
     if (doorBody == nullptr) return;
     const auto axis = static_cast<std::int32_t>(direction);
-    if (axis < 0 || axis > 2) return;
+    if (axis < 0 || axis >= k_axis_count) return;
     Vec3 position = doorBody->local_position();
     const float closed = defaultDoorPosition_[axis];
     const float target = open_ ? closed + openDistance : closed;
+    if (position[axis] == target) return; // at rest: the kinematic body need not be posed again
     const float eased = position[axis] + (target - position[axis]) * clamp01(frame_time() * openSpeed);
     position[axis] = glm::abs(target - eased) < k_land_distance ? target : eased;
     doorBody->set_local_position(position);

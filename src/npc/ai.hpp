@@ -8,6 +8,7 @@
 #include "host/framework/player_status.hpp"
 #include "host/physics/physics_service.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -88,6 +89,9 @@ inline constexpr float k_walk_turn_rate = 120.0f;      // degrees per s of turni
 inline constexpr float k_facing_min_speed = 0.1f;      // m/s below which it keeps its facing
 inline constexpr float k_debug_sphere_radius = 0.2f;   // m
 inline constexpr float k_debug_facing_distance = 0.6f; // m ahead of the NPC
+// Hits a look along the line of sight keeps, nearest first: the look stops at the first that is not on the NPC
+// itself, and an NPC is a handful of colliders.
+inline constexpr std::size_t k_sight_hits = 16;
 } // namespace ai_tuning
 
 // The non-player character: it spawns onto the navigation mesh, stands watch at its post or patrols a route,

@@ -108,10 +108,13 @@ void AI::CanSeeTarget() {
         return;
     }
 
-    hits.clear();
+    // Into the list's own storage, kept from the last look: a look every frame allocates nothing.
+    hits.resize(k_sight_hits);
+    std::size_t seen = 0;
     if (PhysicsService* physics = world().service<PhysicsService>();
         physics != nullptr && targetDirection != Vec3(0.0f))
-        hits = physics->raycast_all(eye, targetDirection, targetDistance, searchMask);
+        seen = physics->raycast_all(eye, targetDirection, targetDistance, searchMask, hits);
+    hits.resize(seen);
     sightBlocked = false;
 
     // An unalerted NPC does not see a player behind it, unless the player sprints.

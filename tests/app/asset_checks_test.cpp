@@ -75,6 +75,10 @@ TEST_F(AssetChecksTest, ABadAnimationIsReportedInItsOwnFile) {
         {R"({ "layers": [ { "states": [ { "name": "A" } ] },
   { "states": [ { "name": "B", "tracks": [ { "field": "Picture.color.q", "keys": [[0, 1]] } ] } ] } ] })",
          "\"Picture.color.q", "track Picture.color.q: Picture.color has no float there"},
+        // An object's own transform drives only a part of its position.
+        {R"({ "layers": [ { "states": [ { "name": "A",
+  "tracks": [ { "field": "Door/Transform.scale.y", "keys": [[0, 1]] } ] } ] } ] })",
+         "\"Door/Transform.scale", "track Door/Transform.scale.y: Transform drives position.x, .y or .z only"},
         {R"({ "layers": [], "layers": [ { "states": [ { "name": "A" } ] } ] })", "\"layers\": [ {",
          "this key appears twice"},
     };

@@ -108,14 +108,15 @@ TEST(GameOptions, AcceptsTheLongestRunAndRepeatedWatches) {
 
 TEST(GameOptions, ReadsEveryOption) {
     std::string error;
-    const auto o =
-        parse_game_options({"--headless", "--content", "c",       "--scene", "s",        "--seconds",  "2.5", "--dt",
-                            "0.02",       "--seed",    "7",       "--input", "i.json",   "--data-dir", "d",   "--trace",
-                            "--watch",    "a/B.c",     "--watch", "B::c",    "--screen", "800x600"},
-                           error);
+    const auto o = parse_game_options({"--headless", "--content",  "c",        "--scene", "s",           "--seconds",
+                                       "2.5",        "--dt",       "0.02",     "--seed",  "7",           "--input",
+                                       "i.json",     "--data-dir", "d",        "--trace", "--watch",     "a/B.c",
+                                       "--watch",    "B::c",       "--screen", "800x600", "--debug-draw"},
+                                      error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_TRUE(o->trace);
+    EXPECT_TRUE(o->debug_draw);
     EXPECT_EQ(o->content_dir, "c");
     EXPECT_EQ(o->scene, "s");
     EXPECT_DOUBLE_EQ(*o->seconds, 2.5);

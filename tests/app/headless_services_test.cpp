@@ -31,6 +31,7 @@ const HeadlessService kHeadlessServices[] = {
     {.name = "Platform", .filed = filed<Platform>},
     {.name = "Gui", .filed = filed<Gui>},
     {.name = "InputLayer", .filed = filed<InputLayer>},
+    {.name = "DebugShapes", .filed = filed<DebugShapes>},
 };
 
 std::vector<std::string> services_filed(const World& world) {
@@ -92,6 +93,33 @@ TEST(HeadlessServices, ThePlatformAndTheUiReportTheScreenTheRunWasGiven) {
                               .height = t.world.service<Gui>()->screen_height()}),
                   c.seen);
     }
+}
+
+// Draws one line in the debug pass.
+class DebugLine final : public Component {
+public:
+    static void describe(ClassInfo<DebugLine>&) {}
+
+protected:
+    void on_debug_draw() override {
+        world().service<DebugShapes>()->line(Vec3(0.0f), Vec3(1.0f), Color{1.0f, 0.0f, 0.0f, 1.0f});
+    }
+};
+
+TEST(HeadlessServices, DebugShapesAreKeptForTheFrameOnlyWhileDebugDrawingIsOn) {
+    std::filesystem::remove_all(data_dir());
+    testing::TestWorld t(testing::registry_of<DebugLine>("DebugLine"));
+    HeadlessServices services(t.world, data_dir(), InputScript{});
+    t.world.add_component<DebugLine>(t.world.begin_scene("level").create_object("Drawer"));
+    t.step();
+    EXPECT_THAT(services.debug_shapes().shapes(), IsEmpty()) << "debug drawing is off by default";
+    t.world.set_debug_draw(true);
+    t.step();
+    t.step();
+    EXPECT_EQ(services.debug_shapes().shapes().size(), 1u) << "one frame's shapes, the last";
+    t.world.set_debug_draw(false);
+    t.step();
+    EXPECT_THAT(services.debug_shapes().shapes(), IsEmpty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,12 +65,12 @@ struct DoorsTest : HeadlessTest {
             out.push_back(s.clip + " " + s.source);
         return out;
     }
-    // On the pose and resting there: the next frame leaves the rotation as it is, to the bit.
+    // On the pose and resting there: the next frame leaves the transform alone, so its body is not posed again.
     void expect_landed(const Transform& door, Quat pose) {
-        const Quat now = door.local_rotation();
-        EXPECT_LT(degrees_between(now, pose), 1e-4f);
+        EXPECT_LT(degrees_between(door.local_rotation(), pose), 1e-4f);
+        const std::uint32_t revision = door.revision();
         t->step();
-        EXPECT_EQ(door.local_rotation(), now);
+        EXPECT_EQ(door.revision(), revision);
     }
     bool locked_text_shown() const { return at("Locked").active_self(); }
     std::vector<std::string> missing_lines() const {
@@ -237,6 +238,9 @@ TEST_F(DoorsTest, TheBodySlidesAlongItsAxisAtItsRateAndBackAndAnAxisOutOfRangeMo
         EXPECT_NEAR(glm::length(body.local_position() - Vec3(1, 2, 3)), c.open == Vec3(1, 2, 3) ? 0.0f : 0.1f, 1e-5f);
         run(10.0);
         EXPECT_EQ(body.local_position(), c.open);
+        const std::uint32_t revision = body.revision();
+        t->step();
+        EXPECT_EQ(body.revision(), revision) << "at rest";
         use("Gate", "DoorUpScript", "ChangeDoorUpState");
         run(10.0);
         EXPECT_EQ(body.local_position(), Vec3(1, 2, 3));

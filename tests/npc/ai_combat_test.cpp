@@ -79,6 +79,33 @@ TEST_F(AiCombat, AShotWindsUpHoldsTheNpcAndKeepsItAttackingForTwoSeconds) {
     EXPECT_NEAR(ai().attackTime, now() + 2.0f, 0.03f);
 }
 
+// For two seconds after its shot the NPC counts as attacking: its watch neither walks it back to its post nor
+// lets its run fall back, even once the attack has ended.
+TEST_F(AiCombat, AShotHoldsTheRunForTwoSecondsAfterTheAttackEnds) {
+    load({npc("Npc", Vec3(0.0f), R"("factionNum": 2, "delayShootTime": 0.1)")}, Vec3(0.0f, 0.0f, 10.0f));
+    settle();
+    target_player();
+    while (shots() == 0 && now() < 5.0f) t.step();
+    ASSERT_EQ(shots(), 1u);
+    const float held_until = ai().attackTime;
+
+    // Beyond shooting range: chased at a run; then gone, which ends the attack.
+    at("Player").transform().set_position(Vec3(0.0f, 0.0f, 22.0f));
+    while (anim_state() != ai_tuning::k_anim_run && now() < held_until) t.step();
+    ASSERT_EQ(anim_state(), ai_tuning::k_anim_run);
+    at("Player").set_active(false);
+    run(0.7f);
+    ASSERT_EQ(ai().target, nullptr) << "the attack is over";
+    ASSERT_LT(now(), held_until - 0.1f);
+    while (now() < held_until - 0.05f) {
+        t.step();
+        ASSERT_EQ(anim_state(), ai_tuning::k_anim_run) << now() << " s, held until " << held_until;
+    }
+    run(0.7f);
+    EXPECT_EQ(anim_state(), ai_tuning::k_anim_walk) << "then the watch walks it back to its post";
+    EXPECT_EQ(ai().speedAmt, ai().walkSpeed);
+}
+
 TEST_F(AiCombat, ALostTargetIsSoughtForSixSecondsThenDropped) {
     const std::string wall = R"({ "id": "Wall", "position": [0, 1, 5], "components": [
         { "type": "Collider", "size": [6, 8, 0.2] } ] })";

@@ -359,4 +359,14 @@ std::optional<Motion> read_clip(const JsonSource& source, std::vector<SourceProb
     return m;
 }
 
+int transform_track_axis(const TrackTarget& target) {
+    if (target.type != k_transform_track_type || target.field != "position") return -1;
+    switch (target.part) {
+    case 'x': return 0;
+    case 'y': return 1;
+    case 'z': return 2;
+    default: return -1;
+    }
+}
+
 } // namespace fieldops

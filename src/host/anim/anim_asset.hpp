@@ -21,6 +21,13 @@ struct TrackTarget {
     std::string where; // "file:line:col" of the text, for problems found when the track is bound
 };
 
+// Type "Transform" names the object's own transform rather than a component: movers (doors, lifts) drive a part
+// of its local position, "Transform.position.x", ".y" or ".z". The part's index, or -1 when the target is not
+// one of these three.
+inline constexpr const char* k_transform_track_type = "Transform";
+inline constexpr const char* k_transform_track_parts = "Transform drives position.x, .y or .z only";
+int transform_track_axis(const TrackTarget& target);
+
 // A float over normalized time, linear between keys and held beyond the first and last.
 struct AnimTrack {
     TrackTarget target;

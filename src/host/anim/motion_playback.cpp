@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string_view>
 
 namespace fieldops {
@@ -80,7 +81,9 @@ float MotionPlayback::normalized_time() const {
 
 void MotionPlayback::bind(const AnimTrack& track, AnimComponent& self) {
     const TrackTarget& target = track.target;
-    Bound b{&track, {}, nullptr, nullptr};
+    Bound b{&track, hops_.size(), 0, nullptr, nullptr};
+    // A track that does not bind leaves no hops behind.
+    const auto unbound = [&] { hops_.resize(b.first_hop); };
     SceneObject* at = &self.owner();
     for (const std::string& name : target.path) {
         SceneObject* next = nullptr;
@@ -91,35 +94,36 @@ void MotionPlayback::bind(const AnimTrack& track, AnimComponent& self) {
             }
         if (next == nullptr) {
             self.report_once(target.where, "track " + target.text + ": " + at->path() + " has no child " + name);
+            unbound();
             return;
         }
-        b.hops.push_back(next);
+        hops_.push_back(next);
+        ++b.hop_count;
         at = next;
     }
-    // Movers (doors, lifts) animate their object's own local position.
-    if (target.type == "Transform") {
-        constexpr std::string_view k_axes = "xyz";
-        const auto axis = k_axes.find(target.part);
-        if (target.field != "position" || target.part == 0 || axis == std::string_view::npos) {
-            self.report_once(target.where, "track " + target.text + ": Transform drives position.x, .y or .z only");
+    if (target.type == k_transform_track_type) {
+        b.position_axis = transform_track_axis(target);
+        if (b.position_axis < 0) {
+            self.report_once(target.where, "track " + target.text + ": " + k_transform_track_parts);
             return;
         }
-        b.position_axis = static_cast<int>(axis);
         bound_.push_back(std::move(b));
         return;
     }
     b.component = at->component_named(target.type);
     if (b.component == nullptr) {
         self.report_once(target.where, "track " + target.text + ": no " + target.type + " on " + at->path());
+        unbound();
         return;
     }
     b.field = b.component->class_desc().field(target.field);
     if (b.field == nullptr || b.field->float_part(*b.component, target.part) == nullptr) {
         self.report_once(target.where, "track " + target.text + ": " + target.type + "." + target.field +
                                            (b.field == nullptr ? " is not a field" : " has no float there"));
+        unbound();
         return;
     }
-    bound_.push_back(std::move(b));
+    bound_.push_back(b);
 }
 
 void MotionPlayback::apply(AnimComponent& self) {
@@ -129,7 +133,8 @@ void MotionPlayback::apply(AnimComponent& self) {
         // is skipped, never written through.
         SceneObject* at = &self.owner();
         bool alive = true;
-        for (SceneObject* hop : b.hops) {
+        for (std::size_t h = b.first_hop; h < b.first_hop + b.hop_count; ++h) {
+            SceneObject* hop = hops_[h];
             bool found = false;
             for (const Transform* child : at->transform().children()) found = found || &child->object() == hop;
             if (!found) {

@@ -3,6 +3,7 @@
 #include "host/anim/anim_asset.hpp"
 #include "host/core/component.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -40,7 +41,14 @@ public:
     void start(const Motion& motion, AnimComponent& self, unsigned effects = kAll);
     // Advances by dt seconds, firing the events crossed on the way (once per loop for a looping motion).
     void advance(float dt, AnimComponent& self, unsigned effects = kAll);
-    void clear() { *this = MotionPlayback(); }
+    // Keeps the lists' room: a state machine enters a state many times, and an entry allocates nothing.
+    void clear() {
+        motion_ = nullptr;
+        time_ = 0.0;
+        run_ = 0;
+        bound_.clear();
+        hops_.clear();
+    }
 
     const Motion* motion() const { return motion_; }
     // 0 to 1; a looping motion wraps, another stays at 1 from its end on.
@@ -50,7 +58,8 @@ public:
 private:
     struct Bound {
         const AnimTrack* track;
-        std::vector<SceneObject*> hops; // from the animated object down to the target's object
+        std::size_t first_hop; // in hops_: from the animated object down to the target's object
+        std::size_t hop_count;
         Component* component;
         const FieldInfo* field;
         int position_axis = -1; // a "Transform.position" track: the local position's part it drives
@@ -62,6 +71,7 @@ private:
     double time_ = 0.0;     // normalized, counting whole loops
     std::uint64_t run_ = 0; // which start this is, so an event that restarts the playback ends the old step
     std::vector<Bound> bound_;
+    std::vector<SceneObject*> hops_; // every bound track's hops, one track after another
 };
 
 } // namespace fieldops

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -23,6 +24,15 @@ struct RoutineHandle {
     void await_resume() const noexcept {}
 };
 
+// Where routine frames live: freed frames are kept by size and handed to the next routine of about their size, so
+// starting a short routine (a shot, a turn) while the game runs allocates nothing once the pool has warmed up.
+// One pool per thread; under AddressSanitizer every frame is its own allocation, so that a use after the end
+// is still caught.
+struct FramePool {
+    static void* allocate(std::size_t size);
+    static void release(void* frame, std::size_t size) noexcept;
+};
+
 // The body of a timed routine: a coroutine of a component's member function. Created suspended; the
 // scheduler owns its frame once it is started and destroys it when it ends or is stopped.
 class Routine {
@@ -31,6 +41,9 @@ public:
         Scheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
         std::exception_ptr error;
+
+        static void* operator new(std::size_t size) { return FramePool::allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { FramePool::release(frame, size); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

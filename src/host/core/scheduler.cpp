@@ -4,7 +4,10 @@
 #include "host/core/missing_reference.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace fieldops {
 
@@ -13,7 +16,83 @@ namespace {
 constexpr double kWaitRounding = std::numeric_limits<float>::epsilon(); // of a wait, relative: its float rounding
 constexpr double kClockRounding = 1e-12; // of a wake time, relative: far under a frame even after years of game time
 
+// A copy of a list the loop over it may change: on the stack when short, as the lists copied here (an owner's
+// routines, a routine's waiters) nearly always are, so that ending a routine allocates nothing.
+template <class T> class ShortCopy {
+public:
+    explicit ShortCopy(const std::vector<T>& from) : size_(from.size()) {
+        if (size_ <= kInline) std::copy(from.begin(), from.end(), inline_.begin());
+        else heap_ = from;
+    }
+    const T* begin() const { return size_ <= kInline ? inline_.data() : heap_.data(); }
+    const T* end() const { return begin() + size_; }
+
+private:
+    static constexpr std::size_t kInline = 16;
+    std::array<T, kInline> inline_{};
+    std::vector<T> heap_;
+    std::size_t size_;
+};
+
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FIELDOPS_POOL_FRAMES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FIELDOPS_POOL_FRAMES 0
+#endif
+#endif
+#ifndef FIELDOPS_POOL_FRAMES
+#define FIELDOPS_POOL_FRAMES 1
+#endif
+
+namespace {
+
+constexpr std::size_t kFrameGrain = 64;       // bytes: frame sizes are pooled in steps of this
+constexpr std::size_t kPooledFrameMax = 4096; // bytes: larger frames are rare and go to the heap
+constexpr std::size_t kFrameClasses = kPooledFrameMax / kFrameGrain;
+
+std::size_t frame_class(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain - 1; }
+
+// Free frames of each size, each block's first bytes pointing at the next; given back when the thread ends.
+struct FreeFrames {
+    std::array<void*, kFrameClasses> heads{};
+    ~FreeFrames() {
+        for (void* block : heads)
+            while (block != nullptr) {
+                void* next = *static_cast<void**>(block);
+                ::operator delete(block);
+                block = next;
+            }
+        gone = true;
+    }
+    static thread_local bool gone; // frames freed after the thread's lists went go straight back to the heap
+};
+thread_local bool FreeFrames::gone = false;
+thread_local FreeFrames free_frames;
+
+} // namespace
+
+void* FramePool::allocate(std::size_t size) {
+    if (!FIELDOPS_POOL_FRAMES || size == 0 || size > kPooledFrameMax || FreeFrames::gone) return ::operator new(size);
+    const std::size_t c = frame_class(size);
+    void*& head = free_frames.heads[c];
+    if (head == nullptr) return ::operator new((c + 1) * kFrameGrain);
+    void* block = head;
+    head = *static_cast<void**>(block);
+    return block;
+}
+
+void FramePool::release(void* frame, std::size_t size) noexcept {
+    if (!FIELDOPS_POOL_FRAMES || size == 0 || size > kPooledFrameMax || FreeFrames::gone) {
+        ::operator delete(frame);
+        return;
+    }
+    void*& head = free_frames.heads[frame_class(size)];
+    *static_cast<void**>(frame) = head;
+    head = frame;
+}
 
 bool RoutineHandle::await_ready() const noexcept { return scheduler == nullptr || !scheduler->running(*this); }
 
@@ -66,13 +145,13 @@ void Scheduler::stop(RoutineHandle handle) {
 }
 
 void Scheduler::stop_named(Component& owner, std::string_view name) {
-    const std::vector<std::uint32_t> slots = owner.routine_slots_;
+    const ShortCopy<std::uint32_t> slots(owner.routine_slots_);
     for (std::uint32_t slot : slots)
         if (slots_[slot].live && slots_[slot].name == name) request_stop(slot);
 }
 
 void Scheduler::stop_all(Component& owner) {
-    const std::vector<std::uint32_t> slots = owner.routine_slots_;
+    const ShortCopy<std::uint32_t> slots(owner.routine_slots_);
     for (std::uint32_t slot : slots)
         if (slots_[slot].live) request_stop(slot);
 }
@@ -134,7 +213,8 @@ void Scheduler::finish(std::uint32_t slot) {
             if (hooks_.on_error) hooks_.on_error(s.name, "unknown error");
         }
     }
-    const std::vector<RoutineHandle> waiters = std::exchange(s.waiters, {});
+    const ShortCopy<RoutineHandle> waiters(s.waiters);
+    s.waiters.clear(); // the slot keeps the list's room for its next routine
     std::erase(s.owner->routine_slots_, slot);
     s.frame = {};
     s.owner = nullptr;

@@ -4,6 +4,7 @@
 #include "host/core/reflection.hpp"
 #include "host/core/scene_event.hpp"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ protected:
     void on_create() override;
 
 private:
-    std::vector<DamageListener*> listeners() const;
+    template <class F> void tell_listeners(std::size_t count, F&& tell) const;
 };
 
 } // namespace fieldops

@@ -7,7 +7,13 @@
 #include "host/core/scene_object.hpp"
 #include "host/core/world.hpp"
 
+#include <array>
+#include <cstddef>
+
 namespace fieldops {
+namespace {
+constexpr std::size_t k_hits_looked_at = 16;
+} // namespace
 
 bool is_at_or_below(const SceneObject* object, const SceneObject* top) {
     if (top == nullptr) return false;
@@ -19,8 +25,11 @@ bool is_at_or_below(const SceneObject* object, const SceneObject* top) {
 std::optional<Hit> first_hit_past(World& world, Vec3 origin, Vec3 direction, float range, const SceneObject* own) {
     PhysicsService* physics = world.service<PhysicsService>();
     if (physics == nullptr || range <= 0.0f) return std::nullopt;
-    for (const Hit& hit : physics->raycast_all(origin, direction, range))
-        if (!is_at_or_below(hit.object, own)) return hit;
+    // The shooter's own colliders come first along the ray; a few past them is all that is ever looked at.
+    std::array<Hit, k_hits_looked_at> hits;
+    const std::size_t n = physics->raycast_all(origin, direction, range, default_query_mask(), hits);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!is_at_or_below(hits[i].object, own)) return hits[i];
     return std::nullopt;
 }
 

@@ -614,6 +614,51 @@ std::vector<Hit> BulletPhysics::raycast_all(Vec3 origin, Vec3 direction, float m
     return hits;
 }
 
+// Bullet reports hits in no particular order: each goes into its place in the buffer as it comes, after any
+// as near, so the buffer holds what raycast_all's sorted list starts with.
+struct BulletPhysics::NearestHits : btCollisionWorld::RayResultCallback {
+    NearestHits(const BulletPhysics& physics, btVector3 from, btVector3 to, float reach, std::span<Hit> out)
+        : physics(&physics), from(from), to(to), reach(reach), out(out) {}
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world_space) override {
+        m_collisionObject = r.m_collisionObject;
+        const btVector3 normal = normal_in_world_space
+                                     ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 point;
+        point.setInterpolate3(from, to, r.m_hitFraction);
+        const Hit hit =
+            physics->make_hit(*entry_of(r.m_collisionObject), vec(point), vec(normal), r.m_hitFraction * reach);
+        const auto end = out.begin() + static_cast<std::ptrdiff_t>(count);
+        const auto place =
+            std::upper_bound(out.begin(), end, hit, [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
+        if (place == out.end()) return m_closestHitFraction; // farther than every hit the buffer holds
+        if (count < out.size()) ++count;
+        std::move_backward(place, out.begin() + static_cast<std::ptrdiff_t>(count) - 1,
+                           out.begin() + static_cast<std::ptrdiff_t>(count));
+        *place = hit;
+        return m_closestHitFraction; // 1: the ray goes on to its end
+    }
+
+    const BulletPhysics* physics;
+    btVector3 from;
+    btVector3 to;
+    float reach;
+    std::span<Hit> out;
+    std::size_t count = 0;
+};
+
+std::size_t BulletPhysics::raycast_all(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
+                                       std::span<Hit> hits) {
+    const std::optional<Span> span = span_of(origin, direction, max_distance);
+    if (!span || hits.empty()) return 0;
+    MaskedQuery<NearestHits> ray(*this, bt(origin), bt(span->to), span->reach, hits);
+    ray.owner = this;
+    ray.mask = mask;
+    bullet_->world.rayTest(bt(origin), bt(span->to), ray);
+    return ray.count;
+}
+
 std::optional<Hit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask) {
     const std::optional<Span> span = span_of(origin, direction, max_distance);
     if (!span) return std::nullopt;
@@ -652,15 +697,20 @@ std::optional<Hit> BulletPhysics::spherecast(Vec3 origin, float radius, Vec3 dir
 struct BulletPhysics::MoverFilter {
     const BulletPhysics* physics = nullptr;
     const SceneObject* mover = nullptr;
-    std::vector<std::uint64_t> own_ids; // the mover's colliders, for the pairs they ignore
 
     bool blocks(const Entry& e) const {
         const Collider& c = *e.collider;
         if (c.trigger || c.transform().is_child_of(mover->transform())) return false;
         if (!physics->layers_collide(mover->layer(), c.owner().layer())) return false;
-        return std::none_of(own_ids.begin(), own_ids.end(), [&](std::uint64_t id) {
-            return physics->ignored_.contains({std::min(id, c.physics_id_), std::max(id, c.physics_id_)});
-        });
+        if (physics->ignored_.empty()) return true;
+        // The pairs the mover's own colliders ignore, read from the mover itself: a move every frame lists nothing.
+        for (const auto& own : mover->components()) {
+            const auto* m = dynamic_cast<const Collider*>(own.get());
+            if (m == nullptr) continue;
+            const std::uint64_t id = m->physics_id_;
+            if (physics->ignored_.contains({std::min(id, c.physics_id_), std::max(id, c.physics_id_)})) return false;
+        }
+        return true;
     }
 };
 
@@ -678,8 +728,7 @@ std::optional<Hit> BulletPhysics::sweep_capsule(const SceneObject& mover, const 
     const float len = glm::length(motion);
     if (!(len > 0.0f)) return std::nullopt;
     sync();
-    MoverFilter filter{this, &mover, {}};
-    for (const Collider* c : mover.get_components<Collider>()) filter.own_ids.push_back(c->physics_id_);
+    MoverFilter filter{this, &mover};
 
     // A surface the capsule touches while moving away from (or along) it does not stop it.
     struct Sweep final : btCollisionWorld::ClosestConvexResultCallback {
@@ -712,8 +761,7 @@ std::optional<Hit> BulletPhysics::sweep_capsule(const SceneObject& mover, const 
 
 Vec3 BulletPhysics::capsule_push_out(const SceneObject& mover, const Capsule& capsule) {
     sync();
-    MoverFilter filter{this, &mover, {}};
-    for (const Collider* c : mover.get_components<Collider>()) filter.own_ids.push_back(c->physics_id_);
+    MoverFilter filter{this, &mover};
 
     // The deepest overlap, as the move that ends it.
     struct Deepest final : btCollisionWorld::ContactResultCallback {

@@ -39,6 +39,8 @@ public:
                                LayerMask mask = default_query_mask()) override;
     std::vector<Hit> raycast_all(Vec3 origin, Vec3 direction, float max_distance = k_unlimited,
                                  LayerMask mask = default_query_mask()) override;
+    std::size_t raycast_all(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
+                            std::span<Hit> hits) override;
     std::optional<Hit> spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance = k_unlimited,
                                   LayerMask mask = default_query_mask()) override;
     std::optional<Hit> linecast(Vec3 from, Vec3 to, LayerMask mask = default_query_mask()) override;
@@ -61,6 +63,8 @@ private:
     friend struct Bullet;
     // A Bullet query callback that passes only what a query with this mask may see.
     template <class Base> struct MaskedQuery;
+    // A ray callback that keeps the nearest hits in the caller's buffer.
+    struct NearestHits;
     // What a moving character collides with.
     struct MoverFilter;
     using PairKey = std::pair<std::uint64_t, std::uint64_t>; // collider ids, smaller first

@@ -3,8 +3,10 @@
 #include "host/core/field_traits.hpp"
 #include "host/core/math.hpp"
 
+#include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace fieldops {
@@ -48,6 +50,10 @@ public:
     // Every hit along the ray, nearest first.
     virtual std::vector<Hit> raycast_all(Vec3 origin, Vec3 direction, float max_distance = k_unlimited,
                                          LayerMask mask = default_query_mask()) = 0;
+    // The nearest hits along the ray, nearest first, as many as `hits` holds (the farther ones are left out);
+    // returns how many it wrote. Nothing is allocated: for callers that cast every frame into a buffer they keep.
+    virtual std::size_t raycast_all(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
+                                    std::span<Hit> hits) = 0;
     virtual std::optional<Hit> spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance = k_unlimited,
                                           LayerMask mask = default_query_mask()) = 0;
     virtual std::optional<Hit> linecast(Vec3 from, Vec3 to, LayerMask mask = default_query_mask()) = 0;

@@ -21,6 +21,9 @@ public:
 
     static void describe(ClassInfo<Camera>& c);
 
+    Camera();
+    ~Camera() override;
+
     // World to view space: the inverse of the object's pose, scale left out. View space keeps the world's
     // hand: x right, y up, z forward.
     glm::mat4 view_matrix() const;
@@ -28,7 +31,8 @@ public:
     glm::mat4 projection_matrix(float aspect) const;
 };
 
-// The first active, enabled Camera with main set, in scene order; null when the scene has none.
+// The first active, enabled Camera with main set, in scene order; null when the scene has none. Cheap enough
+// for every frame of every component: it looks only at the scene's cameras, listed once.
 Camera* main_camera(const World& world);
 
 } // namespace fieldops

@@ -8,7 +8,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace fieldops {
 
@@ -63,15 +65,44 @@ glm::mat4 Camera::projection_matrix(float aspect) const {
     return glm::perspectiveLH_NO(glm::radians(fov), aspect, near, far);
 }
 
+namespace {
+
+// Every camera of the scene last asked about, in scene order, running or not. The list changes only when a
+// camera is made or goes away, which moves the generation on: a frame's look-ups read the short list, never
+// the scene.
+struct SceneCameras {
+    const World* world = nullptr;
+    const Scene* scene = nullptr;
+    std::uint64_t generation = 0;
+    std::vector<Camera*> cameras;
+};
+std::uint64_t camera_generation = 1;
+SceneCameras scene_cameras;
+
+const std::vector<Camera*>& cameras_of(const World& world, const Scene& scene) {
+    SceneCameras& known = scene_cameras;
+    if (known.world == &world && known.scene == &scene && known.generation == camera_generation) return known.cameras;
+    known.world = &world;
+    known.scene = &scene;
+    known.generation = camera_generation;
+    known.cameras.clear();
+    for (const auto& o : scene.objects())
+        for (const auto& c : o->components())
+            if (auto* camera = dynamic_cast<Camera*>(c.get())) known.cameras.push_back(camera);
+    return known.cameras;
+}
+
+} // namespace
+
+Camera::Camera() { ++camera_generation; }
+
+Camera::~Camera() { ++camera_generation; }
+
 Camera* main_camera(const World& world) {
     const Scene* scene = world.scene();
     if (scene == nullptr) return nullptr;
-    for (const auto& o : scene->objects()) {
-        if (!o->active_in_hierarchy()) continue;
-        for (const auto& c : o->components())
-            if (auto* camera = dynamic_cast<Camera*>(c.get()); camera != nullptr && camera->enabled() && camera->main)
-                return camera;
-    }
+    for (Camera* camera : cameras_of(world, *scene))
+        if (camera->main && camera->enabled() && camera->owner().active_in_hierarchy()) return camera;
     return nullptr;
 }
 

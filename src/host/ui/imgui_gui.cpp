@@ -246,15 +246,20 @@ void ImguiGui::lay_out_canvases() {
     // World-space canvases first: the screen's own lie over them.
     for (Canvas* c : canvases_) {
         if (!c->worldSpace || camera == nullptr || !c->owner().active_in_hierarchy() || !c->enabled()) continue;
-        const Vec3 p = c->owner().transform().position();
+        const Transform& placed = c->owner().transform();
+        const Vec3 p = placed.position();
         const glm::vec4 clip = camera->projection_matrix(w / h) * camera->view_matrix() * glm::vec4(p, 1.0f);
         if (clip.w <= camera->near) continue; // behind the camera
-        const float scale = screen_scale * kWorldCanvasDistance / clip.w;
+        // The object's own scale sizes the canvas as it would a model: a bar scaled to a fifth across is a fifth
+        // as wide, and its contents shrink with its narrower side.
+        const Vec3 own = glm::abs(placed.lossy_scale());
+        const float distance_scale = screen_scale * kWorldCanvasDistance / clip.w;
+        const float scale = distance_scale * std::min(own.x, own.y);
         if (scale < kMinWorldScale) continue;
         const float sx = (clip.x / clip.w * 0.5f + 0.5f) * w;
         const float sy = (0.5f - clip.y / clip.w * 0.5f) * h;
-        const float bw = CanvasLayout::kDesignWidth * kWorldCanvasAreaShare * scale;
-        const float bh = CanvasLayout::kDesignHeight * kWorldCanvasAreaShare * scale;
+        const float bw = CanvasLayout::kDesignWidth * kWorldCanvasAreaShare * distance_scale * own.x;
+        const float bh = CanvasLayout::kDesignHeight * kWorldCanvasAreaShare * distance_scale * own.y;
         CanvasLayout::lay_out(*c, {.area = {sx - bw * 0.5f, sy - bh * 0.5f, bw, bh}, .scale = scale}, items_);
     }
     for (Canvas* c : canvases_) {

@@ -312,6 +312,29 @@ TEST_F(Routines, StopByHandleByNameOrAllEndsJustThoseAtOnce) {
     }
 }
 
+// Stops walk a copy of the owner's routines, kept on the stack when short: a long list ends each routine once too.
+TEST_F(Routines, StoppingByNameAndAllEndsEachOfManyRoutinesOnce) {
+    for (const int each : {2, 40}) {
+        SCOPED_TRACE(each);
+        Runner& r = make();
+        t->step();
+        for (int i = 0; i < each; ++i) {
+            r.start_routine("A", r.Loop("a", 0.0f));
+            r.start_routine("B", r.Loop("b", 0.0f));
+        }
+        t->step();
+        take();
+        r.stop_routines("B");
+        EXPECT_EQ(take(), std::vector<std::string>(static_cast<std::size_t>(each), "b freed"));
+        EXPECT_EQ(running(), static_cast<std::size_t>(each));
+        r.stop_all_routines();
+        EXPECT_EQ(take(), std::vector<std::string>(static_cast<std::size_t>(each), "a freed"));
+        EXPECT_EQ(running(), 0u);
+        t->step();
+        EXPECT_THAT(take(), IsEmpty());
+    }
+}
+
 TEST_F(Routines, AHandleOfAnEndedRoutineStopsNothingThatReusedItsSlot) {
     Runner& r = make();
     t->step();

@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace fieldops::testing {
 namespace {
@@ -93,6 +95,50 @@ TEST_F(QueriesTest, RaycastAllIsSortedByDistanceAndReportsTheBodysObject) {
     const auto crate = physics.raycast({5, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(crate.has_value());
     EXPECT_EQ(crate->body_object, &at("Crate"));
+}
+
+// The buffer keeps the nearest hits of the full list, in its order, whatever its size, mask or distance: every
+// field of each hit equal to the list's.
+TEST_F(QueriesTest, RaycastIntoABufferKeepsTheNearestHits) {
+    load(k_range);
+    struct BufferCase {
+        const char* what;
+        Vec3 origin;
+        Vec3 direction;
+        float max_distance;
+        LayerMask mask;
+        std::size_t buffer;
+    };
+    const float inf = PhysicsService::k_unlimited;
+    const LayerMask all = LayerMask::everything();
+    const BufferCase cases[] = {
+        {"no room", {0, 0, 20}, {0, 0, -1}, inf, all, 0},
+        {"room for the nearest only", {0, 0, 20}, {0, 0, -1}, inf, all, 1},
+        {"room for two of four", {0, 0, 20}, {0, 0, -1}, inf, all, 2},
+        {"from the other end", {0, 0, -3}, {0, 0, 1}, inf, all, 3},
+        {"exactly four", {0, 0, 20}, {0, 0, -1}, inf, all, 4},
+        {"room to spare", {0, 0, 20}, {0, 0, -1}, inf, all, 8},
+        {"the default mask skips layer 2", {0, 0, -3}, {0, 0, 1}, inf, default_query_mask(), 8},
+        {"cut short by the distance", {0, 0, -3}, {0, 0, 2}, 7.0f, all, 8},
+        {"a miss", {0, 0, -3}, {1, 0, 0}, inf, all, 8},
+    };
+    std::vector<Hit> buffer;
+    for (const BufferCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Hit> list = physics.raycast_all(c.origin, c.direction, c.max_distance, c.mask);
+        buffer.assign(c.buffer, Hit{});
+        const std::size_t n = physics.raycast_all(c.origin, c.direction, c.max_distance, c.mask, buffer);
+        ASSERT_EQ(n, std::min(list.size(), c.buffer));
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(buffer[i].collider, list[i].collider);
+            EXPECT_EQ(buffer[i].object, list[i].object);
+            EXPECT_EQ(buffer[i].body_object, list[i].body_object);
+            EXPECT_FLOAT_EQ(buffer[i].distance, list[i].distance);
+            EXPECT_NEAR(glm::distance(buffer[i].point, list[i].point), 0.0f, 1e-5f);
+            EXPECT_NEAR(glm::distance(buffer[i].normal, list[i].normal), 0.0f, 1e-5f);
+        }
+    }
 }
 
 TEST_F(QueriesTest, SphereAndLineCasts) {

@@ -283,19 +283,33 @@ TEST_F(ImguiGuiTest, AnOpenPanelTakesTheClicksMeantForTheHudBelowIt) {
     EXPECT_THAT(log(), ElementsAre("note resume"));
 }
 
-TEST_F(ImguiGuiTest, WorldSpaceCanvasFollowsTheCameraAndShrinksWithDistance) {
+TEST_F(ImguiGuiTest, WorldSpaceCanvasFollowsTheCameraAndShrinksWithDistanceAndItsScale) {
     struct Case {
         float z; // m, ahead of the camera
+        Vec3 scale;
         bool drawn;
         float font_px; // of a 40 px label
     };
     const float screen_scale = CanvasLayout::screen_scale(kWidth, kHeight);
-    for (const Case c : {Case{5, true, 40 * screen_scale}, Case{10, true, 20 * screen_scale}, Case{-5, false, 0}}) {
-        SCOPED_TRACE(c.z);
+    const Vec3 one{1.0f};
+    const Case cases[] = {
+        {.z = 5, .scale = one, .drawn = true, .font_px = 40 * screen_scale},
+        {.z = 10, .scale = one, .drawn = true, .font_px = 20 * screen_scale},
+        {.z = -5, .scale = one, .drawn = false, .font_px = 0},
+        {.z = 5, .scale = {0.5f, 0.5f, 1.0f}, .drawn = true, .font_px = 20 * screen_scale},
+        {.z = 5, .scale = {0.25f, 1.0f, 1.0f}, .drawn = true, .font_px = 10 * screen_scale}, // by its narrower side
+        {.z = 5, .scale = {-0.5f, 0.5f, 1.0f}, .drawn = true, .font_px = 20 * screen_scale}, // mirrored, same size
+        {.z = 5, .scale = {0.001f, 1.0f, 1.0f}, .drawn = false, .font_px = 0},               // a speck
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.z) + " m, scale " + std::to_string(c.scale.x) + " x " +
+                     std::to_string(c.scale.y));
         load(R"({ "objects": [
             { "id": "eye", "components": [ { "type": "Camera", "main": true } ] },
             { "id": "sign", "position": [0, 0, )" +
-             std::to_string(c.z) + R"(], "components": [ { "type": "Canvas", "worldSpace": true } ], "children": [
+             std::to_string(c.z) + R"(], "scale": [)" + std::to_string(c.scale.x) + ", " + std::to_string(c.scale.y) +
+             ", " + std::to_string(c.scale.z) +
+             R"(], "components": [ { "type": "Canvas", "worldSpace": true } ], "children": [
               { "id": "text", "components": [ { "type": "Label", "text": "DEPOT", "size": 40, "align": "center" } ] } ] } ] })");
         if (!c.drawn) {
             EXPECT_THAT(ui().gui.items(), IsEmpty());
@@ -306,6 +320,24 @@ TEST_F(ImguiGuiTest, WorldSpaceCanvasFollowsTheCameraAndShrinksWithDistance) {
         EXPECT_NEAR(sign.rect.y + sign.rect.height * 0.5f, kHeight * 0.5f, 1.0f);
         EXPECT_NEAR(sign.font_size, c.font_px, 0.01f);
     }
+}
+
+// A health bar's slider fills its canvas's width: scaled to a fifth across, the bar is a fifth as wide.
+TEST_F(ImguiGuiTest, AWorldSpaceCanvasScaledAcrossDrawsItsSliderNarrower) {
+    const auto bar_width = [this](float scale_x) {
+        load(R"({ "objects": [
+            { "id": "eye", "components": [ { "type": "Camera", "main": true } ] },
+            { "id": "bar", "position": [0, 0, 5], "scale": [)" +
+             std::to_string(scale_x) +
+             R"(, 1, 1], "components": [ { "type": "Canvas", "worldSpace": true } ], "children": [
+              { "id": "fill", "components": [ { "type": "Slider", "value": 0.5 } ] } ] } ] })");
+        for (const UiItem& i : ui().gui.items())
+            if (i.kind == UiItem::Kind::Slider) return i.rect.width;
+        return -1.0f;
+    };
+    const float full = bar_width(1.0f);
+    ASSERT_GT(full, 0.0f);
+    EXPECT_NEAR(bar_width(0.2f), full * 0.2f, 1.0f);
 }
 
 TEST_F(ImguiGuiTest, RendererBuffersGrowForABusyFrameAndAreKept) {
