@@ -126,8 +126,10 @@ private:
         std::string message;
     };
 
+    // Before s is moved into a value: a string moved takes its heap block along, and the parser's buffer may
+    // hold one from an earlier long token even when s is short.
     void note_length(const std::string& s) {
-        if (s.size() > kCharsInPlace) src_.strings_on_heap_ = true;
+        if (s.capacity() > kCharsInPlace) src_.strings_on_heap_ = true;
     }
 
     bool done(bool ok) {

@@ -123,7 +123,7 @@ private:
     std::string text_;
     JsonArena arena_; // holds root_'s values: declared first, so it goes last
     Json root_;
-    bool strings_on_heap_ = false; // some key or string of root_ is too long to sit in place, on the heap
+    bool strings_on_heap_ = false; // some key or string of root_ holds a heap block of its own
     // Where each line starts, worked out the first time a position is asked for: a document read without a
     // problem never needs it.
     mutable std::vector<std::size_t> line_starts_;

@@ -189,8 +189,10 @@ TEST(JsonSourcePositions, PointerTokensAreEscaped) {
 // reports a leak or a bad free).
 TEST(JsonSourceValues, OutliveMovesAndLeaveCopiesWhole) {
     const std::string long_text(64, 'x');
+    // The third: a long number leaves the parser's buffer grown, and the short string read next takes it along.
     for (const std::string& text :
          {std::string(R"({"a": [1, {"b": "short"}], "c": {"d": true}})"),
+          std::string(R"({"a": [1.000000000000000000000000001, {"b": "short"}], "c": {}})"),
           R"({"a": [1, {"b": ")" + long_text + R"("}], ")" + long_text + R"(": {"d": true}})"}) {
         SCOPED_TRACE(text);
         Json copy;
