@@ -286,7 +286,7 @@ void CorroutineExamples::describe(ClassInfo<CorroutineExamples>& c) {
 void CorroutineExamples::update() {
     const InputLayer* input = world().service<InputLayer>();
     if (input == nullptr || !input->button_down(k_toggle_button)) return;
-    if (startCou) start_routine(k_count_routine, CoroutineExample());
+    if (startCou) start_count();
     else stop_routines(k_count_routine);
     startCou = !startCou;
 }
@@ -298,8 +298,10 @@ Routine CorroutineExamples::CoroutineExample() {
     log("2");
     co_await wait(k_count_interval);
     log("3");
-    start_routine(k_count_routine, CoroutineExample());
+    start_count();
 }
+
+void CorroutineExamples::start_count() { start_routine(k_count_routine, CoroutineExample()); }
 
 void register_showcase_tools(Registry& registry) {
     registry.add<TestAnimations>("TestAnimations");

@@ -97,6 +97,8 @@ protected:
 
 private:
     Routine CoroutineExample();
+    // Starts the count over as a fresh routine: each round ends by starting the next.
+    void start_count();
 };
 
 } // namespace fieldops
