@@ -25,12 +25,13 @@ public:
     static void describe(ClassInfo<Tally>& c) { c.field("count", &Tally::count).op("Count", &Tally::Count); }
 };
 
-// "Use" held or not, as the test says; every other input is idle.
+// "Use" held or not, and going down or not, as the test says; every other input is idle.
 class HeldUse final : public InputLayer {
 public:
     bool held = false;
+    bool down = false;
     bool button_held(std::string_view name) const override { return held && name == "Use"; }
-    bool button_down(std::string_view) const override { return false; }
+    bool button_down(std::string_view name) const override { return down && name == "Use"; }
     float axis(std::string_view) const override { return 0.0f; }
     bool key_held(Key) const override { return false; }
     bool key_down(Key) const override { return false; }
