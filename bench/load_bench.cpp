@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -68,12 +70,57 @@ private:
     std::filesystem::path dir_;
 };
 
-void BM_LoadScene(benchmark::State& state) {
+// Larger than the last-level cache of any machine this runs on: walking it leaves nothing of the last load there.
+constexpr std::size_t kCacheEvictionBytes = std::size_t{256} << 20; // bytes
+
+// Fills the caches with other data, as a session's play between two loads does.
+class CacheEviction {
+public:
+    CacheEviction() : buffer_(kCacheEvictionBytes) {}
+    void run() {
+        for (std::size_t i = 0; i < buffer_.size(); i += kLineBytes) buffer_[i] = static_cast<char>(buffer_[i] + 1);
+        benchmark::ClobberMemory();
+    }
+
+private:
+    static constexpr std::size_t kLineBytes = 64;
+    std::vector<char> buffer_;
+};
+
+// Hot: each timed load follows the last one of the same file, and a small scene finds much of what it writes
+// still in the cache. Cold: the caches are filled with other data before each load, as when a level is loaded
+// after playing another. The hot figure is the best case; the cold one is what a player waits for.
+enum class Caches { Hot, Cold };
+
+// Seconds one load of the scene takes, after filling the caches if asked; 0 when it does not load. Freeing the
+// scene is not timed.
+double timed_load(World& world, const BenchScene& scene, std::optional<CacheEviction>& eviction) {
+    if (eviction) eviction->run();
+    const auto start = std::chrono::steady_clock::now();
+    LoadResult r = SceneLoader(world).load_file(scene.file(), "big", 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(r.scene.get());
+    return r.scene ? took.count() : 0.0;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+void load_scene(benchmark::State& state, Caches caches) {
     const int objects = static_cast<int>(state.range(0));
     const BenchScene scene(objects);
     World world(game_registry(), Content(scene.dir(), {"big"}));
     SceneLoader(world).load_file(scene.file(), "big", 0); // the warm-up
+    std::optional<CacheEviction> eviction;
+    if (caches == Caches::Cold) eviction.emplace();
     for (auto _ : state) {
+        if (eviction) {
+            state.PauseTiming();
+            eviction->run();
+            state.ResumeTiming();
+        }
         SceneLoader loader(world);
         LoadResult r = loader.load_file(scene.file(), "big", 0);
         if (!r.scene) {
@@ -88,7 +135,63 @@ void BM_LoadScene(benchmark::State& state) {
     state.counters["objects"] = objects;
     state.SetComplexityN(objects);
 }
+
+// The growth of load time from one scene size to a larger one, measured in pairs: each iteration loads the small
+// scene and then the large one, and the pair's ratio is taken. A machine that slows down for a while slows both
+// loads of a pair alike, where separate runs of the two sizes would each catch it at another time. Counters: the
+// medians of the small and large loads and of the pairs' ratios, and the growth in objects to hold them against.
+void BM_LoadGrowth(benchmark::State& state) {
+    const int small_objects = static_cast<int>(state.range(0));
+    const int large_objects = static_cast<int>(state.range(1));
+    const auto caches = static_cast<Caches>(state.range(2));
+    const BenchScene small_scene(small_objects);
+    const BenchScene large_scene(large_objects);
+    World small_world(game_registry(), Content(small_scene.dir(), {"big"}));
+    World large_world(game_registry(), Content(large_scene.dir(), {"big"}));
+    SceneLoader(large_world).load_file(large_scene.file(), "big", 0); // the warm-up, the larger heap first
+    SceneLoader(small_world).load_file(small_scene.file(), "big", 0);
+    std::optional<CacheEviction> eviction;
+    if (caches == Caches::Cold) eviction.emplace();
+    std::vector<double> small_seconds;
+    std::vector<double> large_seconds;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double small = timed_load(small_world, small_scene, eviction);
+        const double large = timed_load(large_world, large_scene, eviction);
+        if (small <= 0.0 || large <= 0.0) {
+            state.SkipWithError("not loaded");
+            break;
+        }
+        state.SetIterationTime(small + large);
+        small_seconds.push_back(small);
+        large_seconds.push_back(large);
+        ratios.push_back(large / small);
+    }
+    if (ratios.empty()) return;
+    state.counters["small_ms"] = median(small_seconds) * 1e3;
+    state.counters["large_ms"] = median(large_seconds) * 1e3;
+    state.counters["growth"] = median(ratios);
+    state.counters["objects_growth"] = static_cast<double>(large_objects) / small_objects;
+}
+BENCHMARK(BM_LoadGrowth)
+    ->ArgNames({"small", "large", "cold"})
+    ->Args({10'000, 100'000, static_cast<int>(Caches::Hot)})
+    ->Args({100'000, 200'000, static_cast<int>(Caches::Hot)})
+    ->Args({10'000, 100'000, static_cast<int>(Caches::Cold)})
+    ->Args({100'000, 200'000, static_cast<int>(Caches::Cold)})
+    ->UseManualTime()
+    ->MinTime(5.0)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadScene(benchmark::State& state) { load_scene(state, Caches::Hot); }
+void BM_LoadSceneCold(benchmark::State& state) { load_scene(state, Caches::Cold); }
 BENCHMARK(BM_LoadScene)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadSceneCold)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(200'000)
