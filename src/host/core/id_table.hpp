@@ -10,67 +10,94 @@ namespace fieldops {
 
 class SceneObject;
 
-// The objects of one document by id, for the loader's look-ups. One flat block of slots probed in a row: a
-// large scene's ids cost one reserved block instead of a heap node each, and an insert or a look-up touches one
-// or two neighbouring slots instead of walking a bucket's chain across the heap.
+// The objects of one document by id, for the loader's look-ups. Ids are added in a list as objects are built and
+// looked up once they all are, so the index over them is made in one go, when the first look-up or the repeats
+// are asked for: a large scene's index is written in one tight loop, where the out-of-order core overlaps its
+// cache misses, instead of one miss amid the work of each object. The index is a flat block of small slots probed
+// in a row: a heap node for no id, and one or two neighbouring slots touched per look-up.
 // The ids are views: the characters must outlive the table (they are the document's own strings).
 class IdTable {
 public:
-    // Room for count ids without growing.
-    void reserve(std::size_t count) {
-        if (count * kSlotsPerId > slots_.size()) rebuild(count * kSlotsPerId);
-    }
+    struct Entry {
+        std::string_view id;
+        SceneObject* object = nullptr;
+        std::uint32_t where = 0; // the adder's own note of where the id is written
+        std::uint32_t hash = 0;  // the low half of the id's hash, so that most probes need not look at the id
+    };
 
-    // False when the id is taken already; the first object keeps it.
-    bool try_emplace(std::string_view id, SceneObject* object) {
-        reserve(size_ + 1);
-        const std::uint64_t hash = hash_of(id);
-        Slot& slot = slots_[index_of(id, hash)];
-        if (slot.object != nullptr) return false;
-        slot = Slot{.hash = hash, .id = id, .object = object};
-        ++size_;
-        return true;
+    // Room for count ids without growing.
+    void reserve(std::size_t count) { entries_.reserve(count); }
+
+    // The first object added with an id keeps it; a later one is a repeat.
+    void add(std::string_view id, SceneObject* object, std::uint32_t where) {
+        entries_.push_back(Entry{.id = id, .object = object, .where = where, .hash = hash_of(id)});
     }
 
     // Null when no object has the id.
-    SceneObject* find(std::string_view id) const {
+    SceneObject* find(std::string_view id) {
+        index_added();
         if (slots_.empty()) return nullptr;
-        return slots_[index_of(id, hash_of(id))].object;
+        const std::uint32_t slot = slots_[index_of(id, hash_of(id))];
+        return slot == kFree ? nullptr : entries_[slot].object;
     }
 
-    std::size_t size() const { return size_; }
+    // The entries added since the last call whose id an earlier entry has, in the order they were added.
+    std::vector<Entry> take_repeats() {
+        index_added();
+        handed_ = entries_.size();
+        std::vector<Entry> repeats;
+        repeats.swap(repeats_);
+        return repeats;
+    }
+
+    std::size_t size() const { return entries_.size() - repeated_; }
 
 private:
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::string_view id;
-        SceneObject* object = nullptr; // null: free
-    };
-    static constexpr std::size_t kSlotsPerId = 2; // at most half full: probes stay short
+    static constexpr std::uint32_t kFree = ~std::uint32_t{0}; // a slot holds the number of its entry
+    static constexpr std::size_t kSlotsPerId = 2;             // at most half full: probes stay short
     static constexpr std::size_t kFirstSlots = 16;
 
-    static std::uint64_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
+    static std::uint32_t hash_of(std::string_view id) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
+    }
 
-    // The slot holding id, or the free slot where it would go. The table is never full.
-    std::size_t index_of(std::string_view id, std::uint64_t hash) const {
+    // The slot holding id, or the free slot where it would go. The index is never full.
+    std::size_t index_of(std::string_view id, std::uint32_t hash) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.object == nullptr || (s.hash == hash && s.id == id)) return i;
+            const std::uint32_t e = slots_[i];
+            if (e == kFree || (entries_[e].hash == hash && entries_[e].id == id)) return i;
         }
     }
 
-    void rebuild(std::size_t wanted) {
-        std::size_t n = kFirstSlots;
-        while (n < wanted) n *= 2; // a power of two: the probe wraps with a mask
-        std::vector<Slot> old(n);
-        old.swap(slots_);
-        for (const Slot& s : old)
-            if (s.object != nullptr) slots_[index_of(s.id, s.hash)] = s;
+    // Puts every entry added since the last index into it, growing it first if they would fill it past half.
+    void index_added() {
+        if (indexed_ == entries_.size()) return;
+        if (entries_.size() * kSlotsPerId > slots_.size()) {
+            std::size_t n = kFirstSlots;
+            while (n < entries_.size() * kSlotsPerId) n *= 2; // a power of two: the probe wraps with a mask
+            slots_.assign(n, kFree);
+            indexed_ = 0;
+            repeats_.clear();
+            repeated_ = 0;
+        }
+        for (; indexed_ < entries_.size(); ++indexed_) {
+            std::uint32_t& slot = slots_[index_of(entries_[indexed_].id, entries_[indexed_].hash)];
+            if (slot == kFree) {
+                slot = static_cast<std::uint32_t>(indexed_);
+            } else {
+                ++repeated_;
+                if (indexed_ >= handed_) repeats_.push_back(entries_[indexed_]);
+            }
+        }
     }
 
-    std::vector<Slot> slots_;
-    std::size_t size_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t indexed_ = 0;    // entries in slots_
+    std::vector<Entry> repeats_; // not handed out yet
+    std::size_t repeated_ = 0;
+    std::size_t handed_ = 0; // entries whose repeats have been handed out
 };
 
 } // namespace fieldops

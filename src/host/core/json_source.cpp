@@ -54,8 +54,9 @@ std::string position_text(const std::string& file, JsonSource::Position p) {
 // costs time and memory in proportion to its text.
 class JsonSourceBuilder {
 public:
-    JsonSourceBuilder(JsonSource& src, const std::size_t& read, JsonSource::Duplicates duplicates)
-        : src_(src), read_(read), duplicates_(duplicates) {}
+    JsonSourceBuilder(JsonSource& src, const std::size_t& read, JsonSource::Duplicates duplicates,
+                      const JsonSource::ElementReader* reader)
+        : src_(src), read_(read), duplicates_(duplicates), reader_(reader) {}
 
     bool null() { return done(value(nullptr)); }
     bool boolean(bool b) { return done(value(b)); }
@@ -177,6 +178,8 @@ private:
 
     bool value(Json v) {
         place(std::move(v), false);
+        if (containers_.size() == kElementDepth && in_reader_list())
+            element_read(static_cast<std::uint32_t>(src_.nodes_.size() - 1));
         return true;
     }
 
@@ -194,6 +197,7 @@ private:
     }
 
     bool close() {
+        if (containers_.size() == kElementDepth && in_reader_list()) show_unread(); // before they move into the list
         if (containers_.back()->is_array()) {
             // One block of the list's own size, where growing it element by element took several and left slack.
             std::vector<Json>& elements = elements_[containers_.size() - 1];
@@ -203,9 +207,32 @@ private:
             elements.clear();
         }
         lay_out_members();
+        if (containers_.size() == kElementDepth + 1 && in_reader_list()) element_read(open_nodes_.back());
         containers_.pop_back();
         open_nodes_.pop_back();
         return true;
+    }
+
+    // Whether the innermost open containers are the root object and, under the reader's key, its list.
+    bool in_reader_list() const {
+        return reader_ != nullptr && containers_.size() >= kElementDepth && containers_[0]->is_object() &&
+               containers_[1]->is_array() && src_.key_of(src_.nodes_[open_nodes_[1]]) == reader_->list_key;
+    }
+
+    // The reader takes elements a batch at a time: the batch's values are still in the cache, and the parser's
+    // code and the reader's do not take turns in it for every element.
+    void element_read(std::uint32_t node) {
+        unread_.push_back(node);
+        if (unread_.size() == kElementsPerBatch) show_unread();
+    }
+
+    void show_unread() {
+        // Outside the arena: what the reader makes of an element is its own, and outlives the document.
+        const JsonArenaScope on_heap(nullptr);
+        const std::vector<Json>& elements = elements_[kElementDepth - 1]; // the list's, until it closes
+        for (std::size_t i = 0; i < unread_.size(); ++i) reader_->read(JsonAt{elements[shown_ + i], &src_, unread_[i]});
+        shown_ += unread_.size();
+        unread_.clear();
     }
 
     // Puts the members of the container closing in members_, while they are fresh: a list's in file order, an
@@ -247,10 +274,14 @@ private:
         problems.emplace_back(position_text(src_.file_, pos) + ": " + message, src_.file_, pos.line, pos.column);
     }
 
+    static constexpr std::size_t kElementDepth = 2; // open containers around an element of the reader's list
+    static constexpr std::size_t kElementsPerBatch = 64;
+
     JsonSource& src_;
     const std::size_t& read_; // how far the parser has read
     JsonSource::Duplicates duplicates_;
-    std::size_t last_end_ = 0; // where the previous token ended
+    const JsonSource::ElementReader* reader_; // null: nobody reads elements as they come
+    std::size_t last_end_ = 0;                // where the previous token ended
     std::vector<Json*> containers_;
     // The elements of each open list, by depth, until it closes. An open container sits at the end of its
     // parent's elements, which stay put until it closes.
@@ -262,6 +293,8 @@ private:
     std::size_t key_offset_ = 0;
     std::vector<Repeat> repeats_;
     std::optional<Failure> failure_;
+    std::vector<std::uint32_t> unread_; // nodes of the elements of the reader's list read since the last batch
+    std::size_t shown_ = 0;             // elements of the list the reader has had
 };
 
 JsonSource::~JsonSource() { release_values(); }
@@ -327,25 +360,55 @@ std::string JsonSource::escape_pointer_token(std::string_view token) {
     return out;
 }
 
-std::optional<JsonSource> JsonSource::read_file(const std::filesystem::path& file, std::vector<SourceProblem>& problems,
-                                                Duplicates duplicates) {
+namespace {
+
+// The file's text, or a problem at its start.
+std::optional<std::string> file_text(const std::filesystem::path& file, std::vector<SourceProblem>& problems) {
     std::string problem;
     std::optional<std::string> text = read_whole_file(file, problem);
-    if (!text) {
-        problems.emplace_back(file.string() + ":1:1: " + problem, file.string(), 1, 1);
-        return std::nullopt;
-    }
+    if (!text) problems.emplace_back(file.string() + ":1:1: " + problem, file.string(), 1, 1);
+    return text;
+}
+
+} // namespace
+
+std::optional<JsonSource> JsonSource::read_file(const std::filesystem::path& file, std::vector<SourceProblem>& problems,
+                                                Duplicates duplicates) {
+    std::optional<std::string> text = file_text(file, problems);
+    if (!text) return std::nullopt;
     return parse(std::move(*text), file.string(), problems, duplicates);
+}
+
+std::unique_ptr<JsonSource> JsonSource::read_file(const std::filesystem::path& file,
+                                                  std::vector<SourceProblem>& problems, Duplicates duplicates,
+                                                  const ElementReader& reader) {
+    std::optional<std::string> text = file_text(file, problems);
+    if (!text) return nullptr;
+    return parse(std::move(*text), file.string(), problems, duplicates, reader);
 }
 
 std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_label,
                                             std::vector<SourceProblem>& problems, Duplicates duplicates) {
+    std::optional<JsonSource> src(std::in_place);
+    if (!parse_into(*src, std::move(text), std::move(file_label), problems, duplicates, nullptr)) return std::nullopt;
+    return src;
+}
+
+std::unique_ptr<JsonSource> JsonSource::parse(std::string text, std::string file_label,
+                                              std::vector<SourceProblem>& problems, Duplicates duplicates,
+                                              const ElementReader& reader) {
+    auto src = std::make_unique<JsonSource>();
+    if (!parse_into(*src, std::move(text), std::move(file_label), problems, duplicates, &reader)) return nullptr;
+    return src;
+}
+
+bool JsonSource::parse_into(JsonSource& src, std::string text, std::string file_label,
+                            std::vector<SourceProblem>& problems, Duplicates duplicates, const ElementReader* reader) {
     if (text.size() > kMaxTextBytes) {
         problems.emplace_back(file_label + ":1:1: is larger than " + std::to_string(kMaxTextBytes) + " bytes",
                               file_label, 1, 1);
-        return std::nullopt;
+        return false;
     }
-    JsonSource src;
     src.file_ = std::move(file_label);
     src.text_ = std::move(text);
 
@@ -357,12 +420,11 @@ std::optional<JsonSource> JsonSource::parse(std::string text, std::string file_l
     std::size_t read = 0;
     // The values go in the document's arena; the builder's own lists of them too, which it frees in scope.
     const JsonArenaScope in_arena(&src.arena_);
-    JsonSourceBuilder builder(src, read, duplicates);
+    JsonSourceBuilder builder(src, read, duplicates, reader);
     Json::sax_parse(CountingIterator(begin, begin, &read), CountingIterator(end, begin, &read), &builder,
                     Json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/false);
     builder.finish(problems);
-    if (builder.refused()) return std::nullopt;
-    return src;
+    return !builder.refused();
 }
 
 JsonSource::Position JsonSource::position_of(std::size_t offset) const {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,12 +46,29 @@ public:
     // reader that reports it among problems of its own.
     enum class Duplicates { Refuse, List };
 
+    // Told of each element of the list under one key of the root object as soon as the parse has read the
+    // element whole, while the parse goes on: a reader can take each element while it is fresh in the cache
+    // instead of walking the whole document afterwards. Elements come in file order; a document refused later
+    // still has had its earlier elements shown.
+    struct ElementReader {
+        std::string_view list_key;
+        std::function<void(const JsonAt& element)> read;
+    };
+
     // Only a regular file of at most kMaxReadFileBytes is read.
     static std::optional<JsonSource> read_file(const std::filesystem::path& file, std::vector<SourceProblem>& problems,
                                                Duplicates duplicates = Duplicates::Refuse);
     static std::optional<JsonSource> parse(std::string text, std::string file_label,
                                            std::vector<SourceProblem>& problems,
                                            Duplicates duplicates = Duplicates::Refuse);
+
+    // The same, showing reader each element of its list; the document stays where the elements' JsonAt point.
+    static std::unique_ptr<JsonSource> read_file(const std::filesystem::path& file,
+                                                 std::vector<SourceProblem>& problems, Duplicates duplicates,
+                                                 const ElementReader& reader);
+    static std::unique_ptr<JsonSource> parse(std::string text, std::string file_label,
+                                             std::vector<SourceProblem>& problems, Duplicates duplicates,
+                                             const ElementReader& reader);
 
     const Json& root() const { return root_; }
     const std::string& file() const { return file_; }
@@ -115,6 +134,10 @@ private:
     // The member of an object node with that key, the later of a repeat; kNoNode when there is none.
     static constexpr std::uint32_t kNoNode = ~std::uint32_t{0};
     std::uint32_t member_with_key(const Node& node, std::string_view key) const;
+
+    // Reads text into src, which is fresh; false when the document is refused.
+    static bool parse_into(JsonSource& src, std::string text, std::string file_label,
+                           std::vector<SourceProblem>& problems, Duplicates duplicates, const ElementReader* reader);
 
     // Frees the values, which are the arena's, before the arena goes.
     void release_values() noexcept;

@@ -24,6 +24,8 @@ constexpr int kMaxDepth = 128; // levels of children in one scene
 constexpr float kMaxCoordinate = 1.0e6f; // m, each component of a position; also the largest scale factor
 constexpr float kMaxGravity = 1.0e3f;    // m/s^2, each component of the scene's gravity
 
+const Json kNoValue; // what a problem found after the build names by its place alone
+
 const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",        "layer",    "active", "position",
                                            "rotation", "scale", "components", "children", "parent", "prefab"};
 
@@ -240,8 +242,8 @@ public:
         }
         if (!v.contains("id") && !v.contains("name")) {
             // reported above; nothing can refer to it
-        } else if (!scope.ids.try_emplace(written_id, object)) {
-            report(entry.child(v.contains("id") ? "id" : "name"), "duplicate id " + quoted_text(id), false);
+        } else {
+            scope.ids.add(written_id, object, entry.child(v.contains("id") ? "id" : "name").node);
         }
         if (top_level && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, written_id});
 
@@ -274,6 +276,19 @@ public:
         }
         set_scope(&scope);
         return object;
+    }
+
+    // An id given twice in one document: the first object keeps it. Told once every object of the scope is built.
+    void report_repeated_ids(Scope& scope) {
+        set_scope(&scope);
+        for (const IdTable::Entry& repeat : scope.ids.take_repeats()) {
+            set_object_subject(repeat.id);
+            report(JsonAt{kNoValue, scope.source, repeat.where}, "duplicate id " + quoted_text(repeat.id), false);
+        }
+        set_subject("");
+    }
+    void report_repeated_ids() {
+        for (const std::unique_ptr<Scope>& scope : scopes_) report_repeated_ids(*scope);
     }
 
     void resolve_parents() {
@@ -430,6 +445,65 @@ public:
         if (block && has_start && has_end && start > end)
             problem(at.child("end"), "expected an end at or beyond the start (" + describe_json(at.value.at("start")) +
                                          "), got " + describe_json(at.value.at("end")));
+    }
+
+    enum class Objects { ToBuild, Built }; // whether the top-level objects were built as the parse read them
+
+    // The whole scene of the document: its settings, its objects unless built already, their parents, and every
+    // field.
+    void build_scene(const JsonSource& source, Scope& scope, Objects objects_done) {
+        scope.source = &source;
+        set_scope(&scope);
+        for (const std::string& pointer : source.duplicate_keys()) report(pointer, "this key appears twice", true);
+        const Json& root = source.root();
+        const JsonAt top{root, &source};
+        if (!root.is_object()) {
+            problem(top, "expected a scene { \"objects\": [...] }, got " + describe_json(root));
+            return;
+        }
+        for (const auto& [key, value] : root.items())
+            if (key != "objects" && key != "settings")
+                report(top.child(key), "unknown key " + quoted_text(key) + " in a scene (expected objects, settings)",
+                       true);
+        if (root.contains("settings")) {
+            if (root["settings"].is_object()) {
+                check_settings(top.child("settings"));
+                scene_.set_settings(root["settings"]);
+            } else {
+                problem(top.child("settings"), "expected an object, got " + describe_json(root["settings"]));
+            }
+        }
+        if (root.contains("objects")) {
+            const JsonAt objects = top.child("objects");
+            if (!objects.value.is_array()) {
+                problem(objects, "expected a list of objects, got " + describe_json(objects.value));
+            } else if (objects_done == Objects::ToBuild) {
+                // At least one of each: a large scene grows no table step by step.
+                scope.ids.reserve(objects.value.size());
+                scene_.objects_.reserve(objects.value.size());
+                for (std::size_t i = 0; i < objects.value.size(); ++i)
+                    build_entry(objects.child(i), nullptr, scope, EntryKind{});
+            }
+        }
+        report_repeated_ids(scope);
+        resolve_parents();
+        // The runtime walks hierarchies recursively; a chain deeper than any level needs (here by "parent" keys)
+        // is a mistake.
+        set_scope(&scope);
+        set_subject("");
+        for (std::size_t i = 0; !too_deep() && i < scene_.objects().size(); ++i) {
+            const SceneObject& o = *scene_.objects()[i];
+            int depth = 0;
+            for (const Transform* t = &o.transform(); t != nullptr && depth <= kMaxDepth; t = t->parent()) ++depth;
+            if (depth > kMaxDepth) {
+                const JsonAt* at = parent_key_above(o);
+                problem(at != nullptr ? *at : top, "object " + quoted_text(o.name()) + " sits deeper than " +
+                                                       std::to_string(kMaxDepth) + " levels of children");
+                break;
+            }
+        }
+        read_fields();
+        report_repeated_ids(); // of the prefabs, some of which reading the fields built
     }
 
 private:
@@ -694,6 +768,7 @@ SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab,
     ctx.set_scope(&scope);
     SceneObject* t = ctx.object(JsonAt{request->root(), &*request});
     ctx.read_fields();
+    ctx.report_repeated_ids();
     if (problems.size() == problems_before) return t;
     // Nothing half-built stays behind.
     for (auto it = scene.templates_by_prefab_.begin(); it != scene.templates_by_prefab_.end();) {
@@ -706,18 +781,55 @@ SceneObject* SceneLoader::load_template(Scene& scene, const std::string& prefab,
 }
 
 LoadResult SceneLoader::load_file(const std::filesystem::path& file, std::string name, int build_index) {
-    LoadResult result;
-    std::optional<JsonSource> source = JsonSource::read_file(file, result.problems, JsonSource::Duplicates::List);
-    if (!source) return result;
-    return build(*source, std::move(name), build_index);
+    return load(
+        [&](std::vector<SourceProblem>& problems, const JsonSource::ElementReader& reader) {
+            return JsonSource::read_file(file, problems, JsonSource::Duplicates::List, reader);
+        },
+        std::move(name), build_index);
 }
 
 LoadResult SceneLoader::load_text(std::string text, const std::string& label, std::string name, int build_index) {
+    return load(
+        [&](std::vector<SourceProblem>& problems, const JsonSource::ElementReader& reader) {
+            return JsonSource::parse(std::move(text), label, problems, JsonSource::Duplicates::List, reader);
+        },
+        std::move(name), build_index);
+}
+
+namespace {
+
+// Each problem once (a prefab used by several instances would report its own once per instance), in the order a
+// designer reads the file, whatever order the loader found them in.
+void sort_problems(std::vector<SourceProblem>& problems) {
+    std::set<std::string> seen;
+    std::erase_if(problems, [&](const SourceProblem& p) { return !seen.insert(p.text).second; });
+    std::stable_sort(problems.begin(), problems.end(), [](const SourceProblem& a, const SourceProblem& b) {
+        return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
+    });
+}
+
+} // namespace
+
+LoadResult SceneLoader::load(const ReadDocument& read, std::string name, int build_index) {
     LoadResult result;
-    std::optional<JsonSource> source =
-        JsonSource::parse(std::move(text), label, result.problems, JsonSource::Duplicates::List);
-    if (!source) return result;
-    return build(*source, std::move(name), build_index);
+    auto scene = std::make_unique<Scene>(*world_, name, build_index);
+    Context ctx(*world_, *scene, result.problems);
+    Scope scope;
+    // Each top-level object is built as soon as the parse has read it, while its values are still in the cache:
+    // a large scene is not walked again from memory after it has been read.
+    const JsonSource::ElementReader reader{.list_key = "objects", .read = [&](const JsonAt& entry) {
+                                               scope.source = entry.source;
+                                               ctx.build_entry(entry, nullptr, scope, EntryKind{});
+                                           }};
+    std::vector<SourceProblem> read_problems;
+    const std::unique_ptr<JsonSource> source = read(read_problems, reader);
+    if (!source) return LoadResult{.scene = nullptr, .problems = std::move(read_problems)}; // built objects go too
+    // A repeated key may have replaced a list already built (a second "objects"): built again from what stands.
+    if (!source->duplicate_keys().empty()) return build(*source, std::move(name), build_index);
+    ctx.build_scene(*source, scope, Context::Objects::Built);
+    sort_problems(result.problems);
+    if (result.problems.empty()) result.scene = std::move(scene);
+    return result;
 }
 
 LoadResult SceneLoader::build(const JsonSource& source, std::string name, int build_index) {
@@ -725,65 +837,8 @@ LoadResult SceneLoader::build(const JsonSource& source, std::string name, int bu
     auto scene = std::make_unique<Scene>(*world_, std::move(name), build_index);
     Context ctx(*world_, *scene, result.problems);
     Scope scope;
-    scope.source = &source;
-    ctx.set_scope(&scope);
-
-    for (const std::string& pointer : source.duplicate_keys()) ctx.report(pointer, "this key appears twice", true);
-    const Json& root = source.root();
-    const JsonAt top{root, &source};
-    if (!root.is_object()) {
-        ctx.problem(top, "expected a scene { \"objects\": [...] }, got " + describe_json(root));
-        return result;
-    }
-    for (const auto& [key, value] : root.items())
-        if (key != "objects" && key != "settings")
-            ctx.report(top.child(key), "unknown key " + quoted_text(key) + " in a scene (expected objects, settings)",
-                       true);
-    if (root.contains("settings")) {
-        if (root["settings"].is_object()) {
-            ctx.check_settings(top.child("settings"));
-            scene->set_settings(root["settings"]);
-        } else {
-            ctx.problem(top.child("settings"), "expected an object, got " + describe_json(root["settings"]));
-        }
-    }
-    if (root.contains("objects")) {
-        const JsonAt objects = top.child("objects");
-        if (!objects.value.is_array()) {
-            ctx.problem(objects, "expected a list of objects, got " + describe_json(objects.value));
-        } else {
-            // At least one of each: a large scene grows no table step by step.
-            scope.ids.reserve(objects.value.size());
-            scene->objects_.reserve(objects.value.size());
-            for (std::size_t i = 0; i < objects.value.size(); ++i)
-                ctx.build_entry(objects.child(i), nullptr, scope, EntryKind{});
-        }
-    }
-    ctx.resolve_parents();
-    // The runtime walks hierarchies recursively; a chain deeper than any level needs (here by "parent" keys)
-    // is a mistake.
-    ctx.set_scope(&scope);
-    ctx.set_subject("");
-    for (std::size_t i = 0; !ctx.too_deep() && i < scene->objects().size(); ++i) {
-        const SceneObject& o = *scene->objects()[i];
-        int depth = 0;
-        for (const Transform* t = &o.transform(); t != nullptr && depth <= kMaxDepth; t = t->parent()) ++depth;
-        if (depth > kMaxDepth) {
-            const JsonAt* at = ctx.parent_key_above(o);
-            ctx.problem(at != nullptr ? *at : top, "object " + quoted_text(o.name()) + " sits deeper than " +
-                                                       std::to_string(kMaxDepth) + " levels of children");
-            break;
-        }
-    }
-    ctx.read_fields();
-    // A prefab used by several instances would report its own problems once per instance.
-    std::set<std::string> seen;
-    std::erase_if(result.problems, [&](const SourceProblem& p) { return !seen.insert(p.text).second; });
-    // In the order a designer reads the file, whatever order the loader found them in.
-    std::stable_sort(result.problems.begin(), result.problems.end(),
-                     [](const SourceProblem& a, const SourceProblem& b) {
-                         return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
-                     });
+    ctx.build_scene(source, scope, Context::Objects::ToBuild);
+    sort_problems(result.problems);
     if (result.problems.empty()) result.scene = std::move(scene);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "host/core/scene.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,10 +44,13 @@ public:
     SceneObject* load_template(Scene& scene, const std::string& prefab, std::vector<SourceProblem>& problems);
 
 private:
-    struct Document;
-    struct PendingObject;
     class Context;
 
+    // Reads a document, showing the reader each top-level object as it is read.
+    using ReadDocument = std::function<std::unique_ptr<JsonSource>(std::vector<SourceProblem>& problems,
+                                                                   const JsonSource::ElementReader& reader)>;
+    LoadResult load(const ReadDocument& read, std::string name, int build_index);
+    // From a document read whole.
     LoadResult build(const JsonSource& source, std::string name, int build_index);
 
     World* world_;

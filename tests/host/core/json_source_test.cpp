@@ -210,6 +210,32 @@ TEST(JsonSourceValues, OutliveMovesAndLeaveCopiesWhole) {
     }
 }
 
+// A reader of the root's "objects" sees each of its elements once, in file order, with the element's own node,
+// in lists long enough to be handed over in several batches; a list of that name elsewhere is not its.
+TEST(JsonSourceElements, EveryElementOfTheRootListIsShownOnceInOrder) {
+    for (const int count : {0, 1, 64, 65, 200}) {
+        SCOPED_TRACE(count);
+        std::string text = "{\"before\": {\"objects\": [9]},\n\"objects\": [";
+        for (int i = 0; i < count; ++i)
+            text += (i == 0 ? "\n" : ",\n") + (i % 3 == 2 ? std::to_string(i) : "{\"n\": " + std::to_string(i) + "}");
+        text += "],\n\"after\": [{\"objects\": [8]}]}";
+        std::vector<std::string> seen;
+        const JsonSource::ElementReader reader{
+            .list_key = "objects", .read = [&](const JsonAt& element) {
+                const Json& n = element.value.is_object() ? element.value.at("n") : element.value;
+                seen.push_back(n.dump() + "@" + at(element.source->value_position(element.node)));
+            }};
+        std::vector<SourceProblem> problems;
+        const std::unique_ptr<JsonSource> src =
+            JsonSource::parse(text, "doc.json", problems, JsonSource::Duplicates::Refuse, reader);
+        ASSERT_TRUE(src);
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) expected.push_back(std::to_string(i) + "@" + std::to_string(i + 3) + ":1");
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(src->root().at("objects").size(), static_cast<std::size_t>(count));
+    }
+}
+
 TEST(JsonSourceErrors, SyntaxErrorPointsAtTheTokenItCouldNotUse) {
     struct Case {
         const char* text;

@@ -484,6 +484,11 @@ TEST(SceneLoaderErrors, BadDocumentIsRejectedWithItsPosition) {
         SCOPED_TRACE(c.json);
         expect_rejected(c.json, c);
     }
+    // Objects are built as they are read: a document cut off after many of them (which repeat one id) says only
+    // that it ends early.
+    std::string cut = "{\"objects\": [";
+    for (int i = 0; i < 300; ++i) cut += R"({"id": "a"}, )";
+    expect_rejected(cut, {"", 1, static_cast<int>(cut.size()) + 1, "unexpected end of input"});
 }
 
 TEST(SceneLoaderErrors, BadObjectIsRejectedWithPositionIdAndField) {
