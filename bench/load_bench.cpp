@@ -92,96 +92,81 @@ private:
 // after playing another. The hot figure is the best case; the cold one is what a player waits for.
 enum class Caches { Hot, Cold };
 
-// Seconds one load of the scene takes, after filling the caches if asked; 0 when it does not load. Freeing the
-// scene is not timed.
-double timed_load(World& world, const BenchScene& scene, std::optional<CacheEviction>& eviction) {
-    if (eviction) eviction->run();
-    const auto start = std::chrono::steady_clock::now();
-    LoadResult r = SceneLoader(world).load_file(scene.file(), "big", 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(r.scene.get());
-    return r.scene ? took.count() : 0.0;
-}
-
 double median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
 
+// One scene size's file and world, with Bullet installed, for timing its load or its start on its own.
+class SizedLevel {
+public:
+    explicit SizedLevel(int objects)
+        : objects_(objects), scene_(objects), world_(game_registry(), Content(scene_.dir(), {"big"})), physics_(world_),
+          installed_(world_.install<PhysicsService>(physics_)) {}
+
+    // Seconds one load takes, after filling the caches with other data if given eviction; 0 when the scene does
+    // not load. Freeing it is not timed.
+    double timed_load(CacheEviction* eviction = nullptr) {
+        if (eviction != nullptr) eviction->run();
+        const auto start = std::chrono::steady_clock::now();
+        LoadResult r = load();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(r.scene.get());
+        return r.scene ? took.count() : 0.0;
+    }
+
+    // Seconds the start of a loaded scene takes: its hooks, its first physics step and a ray onto its last box,
+    // which must hit; 0 when it does not. Loading and ending it are not timed. With eviction, the caches are
+    // filled with other data between the load and the start: a small scene's start otherwise finds all the load
+    // wrote still in the cache.
+    double timed_start(CacheEviction* eviction = nullptr) {
+        LoadResult r = load();
+        if (!r.scene) return 0.0;
+        if (eviction != nullptr) eviction->run();
+        const auto start = std::chrono::steady_clock::now();
+        world_.start_scene(std::move(r.scene));
+        world_.step(kFirstStep);
+        const bool hit = last_box_hit();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        world_.end_scene();
+        return hit ? took.count() : 0.0;
+    }
+
+private:
+    LoadResult load() { return SceneLoader(world_).load_file(scene_.file(), "big", 0); }
+
+    // The last object's box (its x is objects % 100, its z objects / 100), straight down from above it. A query
+    // brings physics up to date: it must find the work done already or do it.
+    bool last_box_hit() {
+        const int last = objects_ - 1;
+        const Vec3 above{static_cast<float>(last % 100), kProbeHeight, static_cast<float>(last / 100)};
+        return physics_.raycast(above, Vec3(0.0f, -1.0f, 0.0f), 2.0f * kProbeHeight).has_value();
+    }
+
+    int objects_;
+    BenchScene scene_;
+    World world_;
+    BulletPhysics physics_;
+    ServiceHandle installed_;
+};
+
 void load_scene(benchmark::State& state, Caches caches) {
     const int objects = static_cast<int>(state.range(0));
-    const BenchScene scene(objects);
-    World world(game_registry(), Content(scene.dir(), {"big"}));
-    SceneLoader(world).load_file(scene.file(), "big", 0); // the warm-up
+    SizedLevel level(objects);
+    level.timed_load(); // the warm-up
     std::optional<CacheEviction> eviction;
     if (caches == Caches::Cold) eviction.emplace();
     for (auto _ : state) {
-        if (eviction) {
-            state.PauseTiming();
-            eviction->run();
-            state.ResumeTiming();
-        }
-        SceneLoader loader(world);
-        LoadResult r = loader.load_file(scene.file(), "big", 0);
-        if (!r.scene) {
-            state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
+        const double took = level.timed_load(eviction ? &*eviction : nullptr);
+        if (took <= 0.0) {
+            state.SkipWithError("the scene did not load");
             break;
         }
-        benchmark::DoNotOptimize(r.scene.get());
-        state.PauseTiming(); // freeing the scene is not loading it
-        r.scene.reset();
-        state.ResumeTiming();
+        state.SetIterationTime(took);
     }
     state.counters["objects"] = objects;
     state.SetComplexityN(objects);
 }
-
-// The growth of load time from one scene size to a larger one, measured in pairs: each iteration loads the small
-// scene and then the large one, and the pair's ratio is taken. A machine that slows down for a while slows both
-// loads of a pair alike, where separate runs of the two sizes would each catch it at another time. Counters: the
-// medians of the small and large loads and of the pairs' ratios, and the growth in objects to hold them against.
-void BM_LoadGrowth(benchmark::State& state) {
-    const int small_objects = static_cast<int>(state.range(0));
-    const int large_objects = static_cast<int>(state.range(1));
-    const auto caches = static_cast<Caches>(state.range(2));
-    const BenchScene small_scene(small_objects);
-    const BenchScene large_scene(large_objects);
-    World small_world(game_registry(), Content(small_scene.dir(), {"big"}));
-    World large_world(game_registry(), Content(large_scene.dir(), {"big"}));
-    SceneLoader(large_world).load_file(large_scene.file(), "big", 0); // the warm-up, the larger heap first
-    SceneLoader(small_world).load_file(small_scene.file(), "big", 0);
-    std::optional<CacheEviction> eviction;
-    if (caches == Caches::Cold) eviction.emplace();
-    std::vector<double> small_seconds;
-    std::vector<double> large_seconds;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const double small = timed_load(small_world, small_scene, eviction);
-        const double large = timed_load(large_world, large_scene, eviction);
-        if (small <= 0.0 || large <= 0.0) {
-            state.SkipWithError("not loaded");
-            break;
-        }
-        state.SetIterationTime(small + large);
-        small_seconds.push_back(small);
-        large_seconds.push_back(large);
-        ratios.push_back(large / small);
-    }
-    if (ratios.empty()) return;
-    state.counters["small_ms"] = median(small_seconds) * 1e3;
-    state.counters["large_ms"] = median(large_seconds) * 1e3;
-    state.counters["growth"] = median(ratios);
-    state.counters["objects_growth"] = static_cast<double>(large_objects) / small_objects;
-}
-BENCHMARK(BM_LoadGrowth)
-    ->ArgNames({"small", "large", "cold"})
-    ->Args({10'000, 100'000, static_cast<int>(Caches::Hot)})
-    ->Args({100'000, 200'000, static_cast<int>(Caches::Hot)})
-    ->Args({10'000, 100'000, static_cast<int>(Caches::Cold)})
-    ->Args({100'000, 200'000, static_cast<int>(Caches::Cold)})
-    ->UseManualTime()
-    ->MinTime(5.0)
-    ->Unit(benchmark::kMillisecond);
 
 void BM_LoadScene(benchmark::State& state) { load_scene(state, Caches::Hot); }
 void BM_LoadSceneCold(benchmark::State& state) { load_scene(state, Caches::Cold); }
@@ -189,12 +174,14 @@ BENCHMARK(BM_LoadScene)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(200'000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_LoadSceneCold)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(200'000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -230,37 +217,15 @@ BENCHMARK(BM_LoadBundledScenes)->Unit(benchmark::kMillisecond);
 // registers every collider. Loading and taking the scene down are not timed.
 void BM_StartScene(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
-    const BenchScene scene(objects);
-    World world(game_registry(), Content(scene.dir(), {"big"}));
-    BulletPhysics physics(world);
-    const ServiceHandle installed = world.install<PhysicsService>(physics);
-    if (LoadResult warm_up = SceneLoader(world).load_file(scene.file(), "big", 0); warm_up.scene) {
-        world.start_scene(std::move(warm_up.scene));
-        world.step(kFirstStep);
-        world.end_scene();
-    }
+    SizedLevel level(objects);
+    level.timed_start(); // the warm-up
     for (auto _ : state) {
-        state.PauseTiming();
-        LoadResult r = SceneLoader(world).load_file(scene.file(), "big", 0);
-        if (!r.scene) {
-            state.SkipWithError(r.problems.empty() ? "not loaded" : r.problems.front().text.c_str());
+        const double took = level.timed_start();
+        if (took <= 0.0) {
+            state.SkipWithError("the scene did not load, or its colliders were not registered");
             break;
         }
-        state.ResumeTiming();
-        world.start_scene(std::move(r.scene));
-        world.step(kFirstStep);
-        // The last object's box (its x is objects % 100, its z objects / 100), straight down from above it. A
-        // query brings physics up to date, so it is timed too: it must find the work done already or do it.
-        const int last = objects - 1;
-        const Vec3 above{static_cast<float>(last % 100), kProbeHeight, static_cast<float>(last / 100)};
-        const bool hit = physics.raycast(above, Vec3(0.0f, -1.0f, 0.0f), 2.0f * kProbeHeight).has_value();
-        state.PauseTiming();
-        if (!hit) {
-            state.SkipWithError("the colliders were not registered");
-            break;
-        }
-        world.end_scene();
-        state.ResumeTiming();
+        state.SetIterationTime(took);
     }
     state.counters["objects"] = objects;
     state.SetComplexityN(objects);
@@ -269,8 +234,73 @@ BENCHMARK(BM_StartScene)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(200'000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+enum class Stage { Load, Start };
+
+// The growth of a stage's time from one scene size to a larger one, measured in pairs: each iteration times the
+// small scene and then the large one, and the pair's ratio is taken. A machine that slows down for a while slows
+// both of a pair alike, where separate runs of the two sizes would each catch it at another time. Counters: the
+// medians of the small and large times and of the pairs' ratios, and the growth in objects to hold them against.
+void measure_growth(benchmark::State& state, Stage stage) {
+    const int small_objects = static_cast<int>(state.range(0));
+    const int large_objects = static_cast<int>(state.range(1));
+    const auto caches = static_cast<Caches>(state.range(2));
+    SizedLevel large_level(large_objects);
+    SizedLevel small_level(small_objects);
+    std::optional<CacheEviction> eviction;
+    if (caches == Caches::Cold) eviction.emplace();
+    CacheEviction* const evict = eviction ? &*eviction : nullptr;
+    const auto timed = [&](SizedLevel& level) {
+        return stage == Stage::Load ? level.timed_load(evict) : level.timed_start(evict);
+    };
+    // The warm-up, the larger heap first.
+    if (timed(large_level) <= 0.0 || timed(small_level) <= 0.0) {
+        state.SkipWithError("the scene did not load or start");
+        return;
+    }
+    std::vector<double> small_seconds;
+    std::vector<double> large_seconds;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double small = timed(small_level);
+        const double large = timed(large_level);
+        if (small <= 0.0 || large <= 0.0) {
+            state.SkipWithError("the scene did not load or start");
+            break;
+        }
+        state.SetIterationTime(small + large);
+        small_seconds.push_back(small);
+        large_seconds.push_back(large);
+        ratios.push_back(large / small);
+    }
+    if (ratios.empty()) return;
+    state.counters["small_ms"] = median(small_seconds) * 1e3;
+    state.counters["large_ms"] = median(large_seconds) * 1e3;
+    state.counters["growth"] = median(ratios);
+    state.counters["objects_growth"] = static_cast<double>(large_objects) / small_objects;
+}
+
+void BM_LoadGrowth(benchmark::State& state) { measure_growth(state, Stage::Load); }
+void BM_StartGrowth(benchmark::State& state) { measure_growth(state, Stage::Start); }
+BENCHMARK(BM_LoadGrowth)
+    ->ArgNames({"small", "large", "cold"})
+    ->Args({10'000, 100'000, static_cast<int>(Caches::Hot)})
+    ->Args({100'000, 200'000, static_cast<int>(Caches::Hot)})
+    ->Args({10'000, 100'000, static_cast<int>(Caches::Cold)})
+    ->Args({100'000, 200'000, static_cast<int>(Caches::Cold)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartGrowth)
+    ->ArgNames({"small", "large", "cold"})
+    ->Args({10'000, 100'000, static_cast<int>(Caches::Hot)})
+    ->Args({100'000, 200'000, static_cast<int>(Caches::Hot)})
+    ->Args({10'000, 100'000, static_cast<int>(Caches::Cold)})
+    ->Args({100'000, 200'000, static_cast<int>(Caches::Cold)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string_view>
 
@@ -27,9 +28,66 @@ Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 // Rays and sweeps need an end: an unlimited one stops this far away.
 constexpr float k_far = 1.0e5f;
-// Colliders registered at once from which their order is shuffled; fewer go in scene order.
+// Colliders registered at once from which they go into the bounds tree in an order of their own; fewer go in
+// scene order.
 constexpr std::size_t kShuffledBatch = 256;
 constexpr std::uint32_t kShuffleSeed = 12; // any fixed seed: the same level registers the same way every run
+// Neighbouring colliders that go into the bounds tree one after another: the part of the tree they land in is
+// small enough to stay in the cache while they do.
+constexpr std::size_t kNeighbourhood = 512;
+constexpr int kCellBits = 10; // per axis, of the grid that orders colliders along a space-filling curve
+
+// The 3 * kCellBits bits of the cell, interleaved x, y, z: cells near each other get near numbers.
+std::uint32_t interleaved(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    std::uint32_t code = 0;
+    for (int bit = 0; bit < kCellBits; ++bit) {
+        code |= ((x >> bit) & 1u) << (3 * bit + 2);
+        code |= ((y >> bit) & 1u) << (3 * bit + 1);
+        code |= ((z >> bit) & 1u) << (3 * bit);
+    }
+    return code;
+}
+
+// The order in which a large batch of colliders goes into Bullet's bounds tree, which grows one leaf at a time
+// and takes each to the leaf nearest it. In the order a level lays colliders out, row by row, each lands beside
+// the last, and the tree becomes a chain that every later one walks. Shuffled, the tree stays balanced, but each
+// insert walks it somewhere else and misses the cache on every level once the tree outgrows it. So: colliders
+// sorted along a space-filling curve and cut into neighbourhoods; one of each neighbourhood goes in first,
+// shuffled, which lays out a balanced top; then each neighbourhood's others, shuffled among themselves, grow the
+// small part of the tree under theirs.
+void order_for_bounds_tree(std::vector<Collider*>& colliders) {
+    std::vector<Vec3> at(colliders.size());
+    Vec3 low(std::numeric_limits<float>::max());
+    Vec3 high(std::numeric_limits<float>::lowest());
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        at[i] = colliders[i]->transform().position();
+        low = glm::min(low, at[i]);
+        high = glm::max(high, at[i]);
+    }
+    constexpr float kLastCell = float((1u << kCellBits) - 1);
+    const Vec3 cells_per_metre = kLastCell / glm::max(high - low, Vec3(1e-6f));
+    // A position no float grid holds (a transform run off to infinity) goes in the first cell.
+    const auto cell = [&](float offset) {
+        return offset >= 0.0f ? static_cast<std::uint32_t>(std::min(offset, kLastCell)) : 0u;
+    };
+    std::vector<std::pair<std::uint32_t, Collider*>> curve(colliders.size());
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        const Vec3 offset = (at[i] - low) * cells_per_metre;
+        curve[i] = {interleaved(cell(offset.x), cell(offset.y), cell(offset.z)), colliders[i]};
+    }
+    // Ties in the order given, so that the same level goes in the same way every run.
+    std::stable_sort(curve.begin(), curve.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::minstd_rand random(kShuffleSeed);
+    colliders.clear();
+    for (std::size_t first = 0; first < curve.size(); first += kNeighbourhood) colliders.push_back(curve[first].second);
+    std::shuffle(colliders.begin(), colliders.end(), random);
+    for (std::size_t first = 0; first < curve.size(); first += kNeighbourhood) {
+        const std::size_t others = colliders.size();
+        for (std::size_t i = first + 1; i < std::min(first + kNeighbourhood, curve.size()); ++i)
+            colliders.push_back(curve[i].second);
+        std::shuffle(colliders.begin() + static_cast<std::ptrdiff_t>(others), colliders.end(), random);
+    }
+}
 
 // Everything that decides the shape; a change rebuilds the collider.
 struct ShapeKey {
@@ -260,6 +318,7 @@ void BulletPhysics::ignore_collision(Collider& a, Collider& b, bool ignore) {
 void BulletPhysics::create_entry(Collider& c) {
     if (c.physics_id_ == 0) c.physics_id_ = next_id_++;
     auto e = std::make_unique<Entry>();
+    e->seen = true; // by the walk that made it, if one did
     e->collider = &c;
     e->transform = &c.transform();
     e->key = key_of(c);
@@ -404,14 +463,20 @@ void BulletPhysics::sync(bool check_fields) {
 // Walks the scene for colliders that appeared, changed or went away.
 void BulletPhysics::rebuild_entries() {
     for (auto& [c, e] : entries_) e->seen = false;
-    std::vector<Collider*> fresh;
+    const bool whole_level = entries_.empty();
+    std::vector<Collider*> fresh; // none of them in entries_
     scene_->for_each_in_order([&](SceneObject& o) {
         if (!o.active_in_hierarchy() || o.is_template()) return;
         for (const auto& component : o.components()) {
             auto* c = dynamic_cast<Collider*>(component.get());
             if (c == nullptr || !c->enabled()) continue;
-            auto it = entries_.find(c);
-            if (it == entries_.end() || !(it->second->key == key_of(*c))) {
+            const auto it = whole_level ? entries_.end() : entries_.find(c);
+            if (it == entries_.end()) {
+                fresh.push_back(c);
+                continue;
+            }
+            if (!(it->second->key == key_of(*c))) {
+                remove_entry(c); // made again below, with the others
                 fresh.push_back(c);
                 continue;
             }
@@ -430,18 +495,18 @@ void BulletPhysics::rebuild_entries() {
     // row, so that every later one costs the length of the chain. A large batch goes in shuffled.
     for (Collider* c : fresh)
         if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
-    if (fresh.size() >= kShuffledBatch) std::shuffle(fresh.begin(), fresh.end(), std::minstd_rand(kShuffleSeed));
+    if (fresh.size() >= kShuffledBatch) order_for_bounds_tree(fresh);
     // A whole level at once: its static colliders go in first without Bullet's search for what each overlaps
     // (two of them never make a pair), and the moving ones, after, find them. With anything registered already,
     // a resting body would miss a static collider put under it, so then every one searches.
     auto first_searching = fresh.begin();
-    if (entries_.empty())
+    if (whole_level)
         first_searching =
             std::stable_partition(fresh.begin(), fresh.end(), [](const Collider* c) { return !key_of(*c).has_body; });
+    entries_.reserve(entries_.size() + fresh.size());
     for (auto it = fresh.begin(); it != fresh.end(); ++it) {
         bullet_->broadphase.m_deferedcollide = it < first_searching;
-        recreate_entry(**it);
-        entries_.at(*it)->seen = true;
+        create_entry(**it);
     }
     bullet_->broadphase.m_deferedcollide = false;
     std::vector<Collider*> gone;
