@@ -285,22 +285,17 @@ void measure_growth(benchmark::State& state, Stage stage) {
 
 void BM_LoadGrowth(benchmark::State& state) { measure_growth(state, Stage::Load); }
 void BM_StartGrowth(benchmark::State& state) { measure_growth(state, Stage::Start); }
-BENCHMARK(BM_LoadGrowth)
-    ->ArgNames({"small", "large", "cold"})
-    ->Args({10'000, 100'000, static_cast<int>(Caches::Hot)})
-    ->Args({100'000, 200'000, static_cast<int>(Caches::Hot)})
-    ->Args({10'000, 100'000, static_cast<int>(Caches::Cold)})
-    ->Args({100'000, 200'000, static_cast<int>(Caches::Cold)})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartGrowth)
-    ->ArgNames({"small", "large", "cold"})
-    ->Args({10'000, 100'000, static_cast<int>(Caches::Hot)})
-    ->Args({100'000, 200'000, static_cast<int>(Caches::Hot)})
-    ->Args({10'000, 100'000, static_cast<int>(Caches::Cold)})
-    ->Args({100'000, 200'000, static_cast<int>(Caches::Cold)})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Both steps of sizes, with the caches as the last run left them and filled with other data.
+void growth_steps(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"small", "large", "cold"});
+    for (const Caches caches : {Caches::Hot, Caches::Cold}) {
+        b->Args({10'000, 100'000, static_cast<int>(caches)});
+        b->Args({100'000, 200'000, static_cast<int>(caches)});
+    }
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LoadGrowth)->Apply(growth_steps);
+BENCHMARK(BM_StartGrowth)->Apply(growth_steps);
 
 } // namespace
 
