@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <string_view>
 
@@ -28,66 +27,9 @@ Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 // Rays and sweeps need an end: an unlimited one stops this far away.
 constexpr float k_far = 1.0e5f;
-// Colliders registered at once from which they go into the bounds tree in an order of their own; fewer go in
-// scene order.
+// Colliders registered at once from which their order is shuffled; fewer go in scene order.
 constexpr std::size_t kShuffledBatch = 256;
 constexpr std::uint32_t kShuffleSeed = 12; // any fixed seed: the same level registers the same way every run
-// Neighbouring colliders that go into the bounds tree one after another: the part of the tree they land in is
-// small enough to stay in the cache while they do.
-constexpr std::size_t kNeighbourhood = 512;
-constexpr int kCellBits = 10; // per axis, of the grid that orders colliders along a space-filling curve
-
-// The 3 * kCellBits bits of the cell, interleaved x, y, z: cells near each other get near numbers.
-std::uint32_t interleaved(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    std::uint32_t code = 0;
-    for (int bit = 0; bit < kCellBits; ++bit) {
-        code |= ((x >> bit) & 1u) << (3 * bit + 2);
-        code |= ((y >> bit) & 1u) << (3 * bit + 1);
-        code |= ((z >> bit) & 1u) << (3 * bit);
-    }
-    return code;
-}
-
-// The order in which a large batch of colliders goes into Bullet's bounds tree, which grows one leaf at a time
-// and takes each to the leaf nearest it. In the order a level lays colliders out, row by row, each lands beside
-// the last, and the tree becomes a chain that every later one walks. Shuffled, the tree stays balanced, but each
-// insert walks it somewhere else and misses the cache on every level once the tree outgrows it. So: colliders
-// sorted along a space-filling curve and cut into neighbourhoods; one of each neighbourhood goes in first,
-// shuffled, which lays out a balanced top; then each neighbourhood's others, shuffled among themselves, grow the
-// small part of the tree under theirs.
-void order_for_bounds_tree(std::vector<Collider*>& colliders) {
-    std::vector<Vec3> at(colliders.size());
-    Vec3 low(std::numeric_limits<float>::max());
-    Vec3 high(std::numeric_limits<float>::lowest());
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        at[i] = colliders[i]->transform().position();
-        low = glm::min(low, at[i]);
-        high = glm::max(high, at[i]);
-    }
-    constexpr float kLastCell = float((1u << kCellBits) - 1);
-    const Vec3 cells_per_metre = kLastCell / glm::max(high - low, Vec3(1e-6f));
-    // A position no float grid holds (a transform run off to infinity) goes in the first cell.
-    const auto cell = [&](float offset) {
-        return offset >= 0.0f ? static_cast<std::uint32_t>(std::min(offset, kLastCell)) : 0u;
-    };
-    std::vector<std::pair<std::uint32_t, Collider*>> curve(colliders.size());
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        const Vec3 offset = (at[i] - low) * cells_per_metre;
-        curve[i] = {interleaved(cell(offset.x), cell(offset.y), cell(offset.z)), colliders[i]};
-    }
-    // Ties in the order given, so that the same level goes in the same way every run.
-    std::stable_sort(curve.begin(), curve.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::minstd_rand random(kShuffleSeed);
-    colliders.clear();
-    for (std::size_t first = 0; first < curve.size(); first += kNeighbourhood) colliders.push_back(curve[first].second);
-    std::shuffle(colliders.begin(), colliders.end(), random);
-    for (std::size_t first = 0; first < curve.size(); first += kNeighbourhood) {
-        const std::size_t others = colliders.size();
-        for (std::size_t i = first + 1; i < std::min(first + kNeighbourhood, curve.size()); ++i)
-            colliders.push_back(curve[i].second);
-        std::shuffle(colliders.begin() + static_cast<std::ptrdiff_t>(others), colliders.end(), random);
-    }
-}
 
 // Everything that decides the shape; a change rebuilds the collider.
 struct ShapeKey {
@@ -495,7 +437,7 @@ void BulletPhysics::rebuild_entries() {
     // row, so that every later one costs the length of the chain. A large batch goes in shuffled.
     for (Collider* c : fresh)
         if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
-    if (fresh.size() >= kShuffledBatch) order_for_bounds_tree(fresh);
+    if (fresh.size() >= kShuffledBatch) std::shuffle(fresh.begin(), fresh.end(), std::minstd_rand(kShuffleSeed));
     // A whole level at once: its static colliders go in first without Bullet's search for what each overlaps
     // (two of them never make a pair), and the moving ones, after, find them. With anything registered already,
     // a resting body would miss a static collider put under it, so then every one searches.
