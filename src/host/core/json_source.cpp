@@ -197,7 +197,10 @@ private:
     }
 
     bool close() {
-        if (containers_.size() == kElementDepth && in_reader_list()) show_unread(); // before they move into the list
+        if (containers_.size() == kElementDepth && in_reader_list()) {
+            show_unread(); // before they move into the list
+            shown_ = 0;    // a repeated key may bring another list
+        }
         if (containers_.back()->is_array()) {
             // One block of the list's own size, where growing it element by element took several and left slack.
             std::vector<Json>& elements = elements_[containers_.size() - 1];

@@ -236,6 +236,20 @@ TEST(JsonSourceElements, EveryElementOfTheRootListIsShownOnceInOrder) {
     }
 }
 
+// A repeated key gives the reader a second list, which it sees from its own first element (the later list is
+// the one the document keeps).
+TEST(JsonSourceElements, ARepeatedListIsShownFromItsStart) {
+    std::vector<std::string> seen;
+    const JsonSource::ElementReader reader{
+        .list_key = "objects", .read = [&](const JsonAt& element) { seen.push_back(element.value.dump()); }};
+    std::vector<SourceProblem> problems;
+    const std::unique_ptr<JsonSource> src = JsonSource::parse(R"({"objects": [1], "objects": [2, 3, 4]})", "doc.json",
+                                                              problems, JsonSource::Duplicates::List, reader);
+    ASSERT_TRUE(src);
+    EXPECT_THAT(seen, ElementsAre("1", "2", "3", "4"));
+    EXPECT_EQ(src->root().at("objects").size(), 3u);
+}
+
 TEST(JsonSourceErrors, SyntaxErrorPointsAtTheTokenItCouldNotUse) {
     struct Case {
         const char* text;

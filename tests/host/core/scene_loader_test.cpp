@@ -476,6 +476,7 @@ TEST(SceneLoaderErrors, BadDocumentIsRejectedWithItsPosition) {
         {R"([{"id": "a"}])", 1, 1, "expected a scene { \"objects\": [...] }, got a list"},
         {R"({"objects": [], "object": []})", 1, 17, "unknown key \"object\" in a scene (expected objects, settings)"},
         {R"({"objects": [], "objects": []})", 1, 17, "this key appears twice"},
+        {R"({"objects": [{"id": "a"}], "objects": [{"id": "b"}, {"id": "c"}]})", 1, 28, "this key appears twice"},
         {R"({"objects": {}})", 1, 13, "expected a list of objects, got an object"},
         {R"({"settings": 5, "objects": []})", 1, 14, "expected an object, got 5"},
         {R"({"objects": [5]})", 1, 14, "expected an object { \"id\": ..., \"components\": [...] }, got 5"},
@@ -489,6 +490,27 @@ TEST(SceneLoaderErrors, BadDocumentIsRejectedWithItsPosition) {
     std::string cut = "{\"objects\": [";
     for (int i = 0; i < 300; ++i) cut += R"({"id": "a"}, )";
     expect_rejected(cut, {"", 1, static_cast<int>(cut.size()) + 1, "unexpected end of input"});
+}
+
+// Inputs the fuzzer found to break the loader, each kept under tests/fixtures/fuzz and loaded as a file: each
+// must be refused with the problem that names what is wrong with it (the sanitizer build sees any bad read).
+TEST(SceneLoaderErrors, FuzzFindingsAreRefusedWithTheirProblem) {
+    struct Finding {
+        const char* file;
+        const char* problem;
+    };
+    const Finding findings[] = {
+        // A second "objects" list, longer than the first, was read past the end of its elements before the
+        // parse met the file's later syntax error.
+        {"fuzz/scene_repeated_objects_list.json", "5:52: syntax error while parsing value - unexpected ']'"},
+    };
+    for (const Finding& f : findings) {
+        SCOPED_TRACE(f.file);
+        TestWorld w(registry());
+        const LoadResult r = w.load_fixture(f.file);
+        EXPECT_FALSE(r.scene);
+        EXPECT_THAT(problems_text(r), HasSubstr(f.problem));
+    }
 }
 
 TEST(SceneLoaderErrors, BadObjectIsRejectedWithPositionIdAndField) {
