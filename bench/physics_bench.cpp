@@ -273,6 +273,47 @@ void BM_StepTriggers(benchmark::State& state) {
 }
 BENCHMARK(BM_StepTriggers)->Unit(benchmark::kMicrosecond);
 
+// A frame of a level of N static boxes on a grid, 3 m apart, while the 50 kinematic capsules shuttle over
+// them and a ball rests on one: what a frame costs as the level's unmoving part grows. Only what moves should
+// cost a frame anything, so the time should barely grow with N.
+void BM_StepStaticLevel(benchmark::State& state) {
+    constexpr float kGridSpacing = 3.0f; // m
+    constexpr int kGridRow = 300;        // boxes to a row
+    const int boxes = static_cast<int>(state.range(0));
+    PhysicsBenchWorld bench;
+    for (int i = 0; i < boxes; ++i)
+        bench.add("Box" + std::to_string(i), {kGridSpacing * static_cast<float>(i % kGridRow), 0.0f,
+                                              kGridSpacing * static_cast<float>(i / kGridRow)});
+    for (int i = 0; i < kMovers; ++i) {
+        const float x = bench.uniform(10.0f, 80.0f);
+        Collider& c = bench.add("Mover" + std::to_string(i), {x, 2.0f, kGridSpacing * static_cast<float>(i % 10)});
+        c.shape = ColliderShape::Capsule;
+        c.radius = 0.4f;
+        c.height = 1.8f;
+        SceneObject& o = c.owner();
+        bench.world.add_component<Body>(o).kinematic = true;
+        Shuttle& s = bench.world.add_component<Shuttle>(o);
+        s.speed = bench.uniform(0.05f, 0.25f);
+        s.span = 10.0f;
+        s.origin = x;
+    }
+    Collider& ball = bench.add("Ball", {0.0f, 1.5f, 0.0f});
+    ball.shape = ColliderShape::Sphere;
+    ball.radius = 0.5f;
+    bench.world.add_component<Body>(ball.owner());
+    for (int i = 0; i < 100; ++i) bench.step(); // the level registered, the ball at rest, Bullet's sets settled
+    if (ball.transform().position().y < 0.5f) {
+        state.SkipWithError("the ball fell through the level");
+        return;
+    }
+
+    const bench_support::AllocationGuard allocations;
+    for (auto _ : state) bench.step();
+    if (!allocations.check(state, "allocs_per_step")) return;
+    state.counters["boxes"] = boxes;
+}
+BENCHMARK(BM_StepStaticLevel)->ArgName("boxes")->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) { return bench_support::run_benchmarks(argc, argv); }

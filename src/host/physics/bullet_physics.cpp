@@ -5,6 +5,7 @@
 #include "host/core/transform.hpp"
 #include "host/core/world.hpp"
 #include "host/mesh/mesh_library.hpp"
+#include "host/physics/batched_broadphase.hpp"
 #include "host/physics/collider.hpp"
 #include "host/physics/runtime_mover.hpp"
 
@@ -48,14 +49,15 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
-ShapeKey key_of(const Collider& c) {
-    const Body* b = c.owner().get_component<Body>();
+// The key from the collider's fields, the given scale and the fields of body, the enabled Body on the collider's
+// object if there is one.
+ShapeKey key_of(const Collider& c, Vec3 scale, const Body* b) {
     const bool body = b != nullptr && b->enabled();
     return {c.shape,
             c.size,
             c.radius,
             c.height,
-            glm::abs(c.transform().lossy_scale()),
+            scale,
             c.trigger,
             body,
             body && b->kinematic,
@@ -63,6 +65,10 @@ ShapeKey key_of(const Collider& c) {
             body && b->gravity,
             body && b->freezeRotation,
             c.shape == ColliderShape::Mesh ? std::hash<std::string_view>{}(c.mesh.name) : 0};
+}
+
+ShapeKey key_of(const Collider& c) {
+    return key_of(c, glm::abs(c.transform().lossy_scale()), c.owner().get_component<Body>());
 }
 
 std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
@@ -140,7 +146,9 @@ struct BulletPhysics::Entry {
     std::unique_ptr<btCollisionObject> object;
     const MeshShape* mesh = nullptr; // set when the shape is a mesh's triangles or hull
     bool seen = false;
-    std::size_t posed_index = 0; // in posed_
+    std::size_t posed_index = 0; // the entry's places in the lists that hold it
+    std::size_t trigger_index = 0;
+    std::size_t dynamic_index = 0;
     bool mover = false;          // moved under the runtime: only such colliders enter triggers
     std::uint32_t revision = 0;  // the transform's revision when last placed
     Vec3 written_position{0.0f}; // the pose a dynamic body last wrote, to tell a teleport by game code
@@ -152,6 +160,22 @@ struct BulletPhysics::Entry {
 namespace {
 BulletPhysics::Entry* entry_of(const btCollisionObject* o) {
     return static_cast<BulletPhysics::Entry*>(o->getUserPointer());
+}
+
+using EntryList = std::vector<BulletPhysics::Entry*>;
+using ListSlot = std::size_t BulletPhysics::Entry::*; // where an entry keeps its place in one list
+
+void join(EntryList& list, BulletPhysics::Entry& e, ListSlot slot) {
+    e.*slot = list.size();
+    list.push_back(&e);
+}
+
+// The last entry takes its place: a teardown forgets every collider, and a list's order means nothing.
+void leave(EntryList& list, BulletPhysics::Entry& e, ListSlot slot) {
+    BulletPhysics::Entry* last = list.back();
+    list[e.*slot] = last;
+    last->*slot = e.*slot;
+    list.pop_back();
 }
 } // namespace
 
@@ -172,7 +196,7 @@ struct BulletPhysics::Bullet {
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    BatchedBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
@@ -199,9 +223,11 @@ BulletPhysics::BulletPhysics(World& world) : world_(&world), bullet_(std::make_u
 BulletPhysics::~BulletPhysics() { clear(); }
 
 void BulletPhysics::clear() {
-    for (auto& [c, e] : entries_) bullet_->world.removeCollisionObject(e->object.get());
+    for (Entry* e : posed_) bullet_->world.removeCollisionObject(e->object.get());
     entries_.clear();
     posed_.clear();
+    triggers_.clear();
+    dynamic_.clear();
     touching_.clear();
     events_.clear();
     synced_structure_ = synced_pose_ = ~0ull;
@@ -237,7 +263,7 @@ void BulletPhysics::set_layer_collision(int a, int b, bool collide) {
         layer_matrix_[b] &= ~(1u << a);
     }
     // Pairs already found by the broadphase keep colliding unless flushed.
-    for (auto& [c, e] : entries_) bullet_->world.refreshBroadphaseProxy(e->object.get());
+    for (Entry* e : posed_) bullet_->world.refreshBroadphaseProxy(e->object.get());
 }
 
 bool BulletPhysics::layers_collide(int a, int b) const {
@@ -322,8 +348,9 @@ void BulletPhysics::create_entry(Collider& c) {
     } else {
         bullet_->world.addCollisionObject(e->object.get());
     }
-    e->posed_index = posed_.size();
-    posed_.push_back(e.get());
+    join(posed_, *e, &Entry::posed_index);
+    if (e->key.trigger) join(triggers_, *e, &Entry::trigger_index);
+    if (e->dynamic()) join(dynamic_, *e, &Entry::dynamic_index);
     entries_[&c] = std::move(e);
 }
 
@@ -359,12 +386,11 @@ void BulletPhysics::place(Entry& e) {
 void BulletPhysics::remove_entry(Collider* c) {
     const auto it = entries_.find(c);
     if (it == entries_.end()) return;
-    bullet_->world.removeCollisionObject(it->second->object.get());
-    // The last entry takes its place: a teardown forgets every collider, and the list's order means nothing.
-    Entry* last = posed_.back();
-    posed_[it->second->posed_index] = last;
-    last->posed_index = it->second->posed_index;
-    posed_.pop_back();
+    Entry& e = *it->second;
+    bullet_->world.removeCollisionObject(e.object.get());
+    leave(posed_, e, &Entry::posed_index);
+    if (e.key.trigger) leave(triggers_, e, &Entry::trigger_index);
+    if (e.dynamic()) leave(dynamic_, e, &Entry::dynamic_index);
     entries_.erase(it);
 }
 
@@ -376,9 +402,10 @@ void BulletPhysics::sync(bool check_fields) {
         synced_structure_ = world_->structure_revision();
     } else if (check_fields) {
         std::vector<Collider*> reshaped;
-        for (auto& [c, e] : entries_) {
-            if (!(e->key == key_of(*c))) {
-                reshaped.push_back(c);
+        for (Entry* e : posed_) {
+            // Scale comes with the pose, and a body's coming or going with the structure: only fields are new.
+            if (!(e->key == key_of(*e->collider, e->key.scale, e->body))) {
+                reshaped.push_back(e->collider);
                 continue;
             }
             // Game code may set a dynamic body's velocity field between steps.
@@ -404,7 +431,7 @@ void BulletPhysics::sync(bool check_fields) {
 
 // Walks the scene for colliders that appeared, changed or went away.
 void BulletPhysics::rebuild_entries() {
-    for (auto& [c, e] : entries_) e->seen = false;
+    for (Entry* e : posed_) e->seen = false;
     const bool whole_level = entries_.empty();
     std::vector<Collider*> fresh; // none of them in entries_
     scene_->for_each_in_order([&](SceneObject& o) {
@@ -432,28 +459,28 @@ void BulletPhysics::rebuild_entries() {
             e.seen = true;
         }
     });
-    // Ids in scene order, as the colliders were met; Bullet's bounds tree, though, grows one leaf at a time and
-    // turns into a long chain when a level's many colliders come to it in the order they were laid out, row by
-    // row, so that every later one costs the length of the chain. A large batch goes in shuffled.
+    // Ids in scene order, as the colliders were met.
     for (Collider* c : fresh)
         if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
-    if (fresh.size() >= kShuffledBatch) std::shuffle(fresh.begin(), fresh.end(), std::minstd_rand(kShuffleSeed));
-    // A whole level at once: its static colliders go in first without Bullet's search for what each overlaps
-    // (two of them never make a pair), and the moving ones, after, find them. With anything registered already,
-    // a resting body would miss a static collider put under it, so then every one searches.
-    auto first_searching = fresh.begin();
-    if (whole_level)
-        first_searching =
+    // A whole level at once: its static colliders go into the broadphase as one batch, whose tree is built in
+    // one pass, and the moving ones, after, search it for what they overlap. With anything registered already,
+    // each goes in and searches on its own.
+    auto batch_end = fresh.begin();
+    if (whole_level && bullet_->broadphase.begin_fixed_batch())
+        batch_end =
             std::stable_partition(fresh.begin(), fresh.end(), [](const Collider* c) { return !key_of(*c).has_body; });
+    // Bullet's tree grows one leaf at a time and turns into a long chain when a level's many colliders come to
+    // it in the order they were laid out, row by row, so that every later one costs the length of the chain. A
+    // large batch of those goes in shuffled.
+    if (fresh.end() - batch_end >= static_cast<std::ptrdiff_t>(kShuffledBatch))
+        std::shuffle(batch_end, fresh.end(), std::minstd_rand(kShuffleSeed));
     entries_.reserve(entries_.size() + fresh.size());
-    for (auto it = fresh.begin(); it != fresh.end(); ++it) {
-        bullet_->broadphase.m_deferedcollide = it < first_searching;
-        create_entry(**it);
-    }
-    bullet_->broadphase.m_deferedcollide = false;
+    for (auto it = fresh.begin(); it != batch_end; ++it) create_entry(**it);
+    bullet_->broadphase.end_fixed_batch();
+    for (auto it = batch_end; it != fresh.end(); ++it) create_entry(**it);
     std::vector<Collider*> gone;
-    for (auto& [c, e] : entries_)
-        if (!e->seen) gone.push_back(c);
+    for (Entry* e : posed_)
+        if (!e->seen) gone.push_back(e->collider);
     for (Collider* c : gone) remove_entry(c);
 }
 
@@ -470,8 +497,8 @@ void BulletPhysics::recreate_entry(Collider& c) {
 }
 
 void BulletPhysics::write_back() {
-    for (auto& [c, e] : entries_) {
-        if (!e->dynamic()) continue;
+    for (Entry* e : dynamic_) {
+        Collider* c = e->collider;
         auto* rb = btRigidBody::upcast(e->object.get());
         const btTransform& pose = rb->getWorldTransform();
         const Quat r = quat(pose.getRotation());
@@ -511,12 +538,12 @@ void BulletPhysics::find_trigger_contacts() {
 
     // Two triggers that touch are found from both sides: each pair once, in key order.
     touching_now_.clear();
-    for (auto& [c, e] : entries_) {
-        if (!c->trigger) continue;
+    for (Entry* e : triggers_) {
+        Collider* c = e->collider;
         probe_hits_.clear();
         Probe probe;
         probe.owner = this;
-        probe.self = e.get();
+        probe.self = e;
         probe.touching = &probe_hits_;
         bullet_->world.contactTest(e->object.get(), probe);
         for (const Entry* other : probe_hits_) {
@@ -576,7 +603,7 @@ void BulletPhysics::forget(SceneObject& object) {
     for (Collider* c : object.get_components<Collider>()) remove_entry(c);
     // Only a body's object can own other colliders; a scene's teardown forgets thousands of objects.
     if (object.get_component<Body>() != nullptr)
-        for (auto& [c, e] : entries_)
+        for (Entry* e : posed_)
             if (e->body_object == &object) e->body_object = nullptr;
 }
 
@@ -813,8 +840,8 @@ std::vector<Triangle> BulletPhysics::static_triangles() {
     std::vector<Triangle> out;
     // In scene order, so that the soup (and a mesh built from it) is the same on every run.
     std::vector<const Entry*> statics;
-    for (const auto& [c, e] : entries_)
-        if (e->body_object == nullptr && !c->trigger && !carried_by_mover(*c)) statics.push_back(e.get());
+    for (const Entry* e : posed_)
+        if (e->body_object == nullptr && !e->collider->trigger && !carried_by_mover(*e->collider)) statics.push_back(e);
     std::sort(statics.begin(), statics.end(),
               [](const Entry* a, const Entry* b) { return a->collider->physics_id_ < b->collider->physics_id_; });
     for (const Entry* e : statics) {

@@ -108,7 +108,11 @@ private:
     const Scene* scene_ = nullptr;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;
-    std::vector<Entry*> posed_; // the same entries in a flat list: a moved transform anywhere checks them all
+    // The same entries in flat lists: all of them (a moved transform anywhere checks them all), the triggers and
+    // the dynamic bodies, which every step walks.
+    std::vector<Entry*> posed_;
+    std::vector<Entry*> triggers_;
+    std::vector<Entry*> dynamic_;
     std::uint64_t next_id_ = 1;
     std::uint64_t synced_structure_ = ~0ull; // the world's revisions at the last sync
     std::uint64_t synced_pose_ = ~0ull;

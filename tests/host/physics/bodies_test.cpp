@@ -68,6 +68,27 @@ TEST_F(BodiesTest, AFallingBodyPassesThroughATriggerAndIsSeenEntering) {
     EXPECT_NEAR(at("Crate").transform().position().y, 1.0f, 0.05f);
 }
 
+// Fields game code sets between steps change what a collider is at the next step: a kinematic body let go
+// falls and is written back, the floor made a trigger sees the crates falling through it, and made solid again
+// sees nothing more.
+TEST_F(BodiesTest, FieldsSetBetweenStepsChangeWhatAColliderIs) {
+    load(k_yard);
+    at("Lift").get_component<Body>()->kinematic = false;
+    t.step(100);
+    EXPECT_NEAR(at("Lift").transform().position().y, 1.0f, 0.05f);
+
+    SceneObject& zone = at("Floor");
+    t.world.add_component<TriggerProbe>(zone);
+    zone.get_component<Collider>()->trigger = true;
+    std::vector<std::string> all;
+    for (int i = 0; i < 50; ++i)
+        for (const std::string& c : step()) all.push_back(c);
+    EXPECT_THAT(all, ::testing::Contains("Floor enter Crate"));
+    zone.get_component<Collider>()->trigger = false;
+    t.step();
+    EXPECT_THAT(step(), ::testing::Not(::testing::Contains(::testing::HasSubstr("Floor"))));
+}
+
 TEST_F(BodiesTest, ACollidersChildOfABodyMovesWithIt) {
     load(R"({ "objects": [
         { "id": "Floor", "components": [ { "type": "Collider", "size": [20, 1, 20] } ] },

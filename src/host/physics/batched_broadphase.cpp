@@ -1,0 +1,102 @@
+#include "host/physics/batched_broadphase.hpp"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <span>
+
+namespace fieldops {
+
+namespace {
+
+// Nodes come from Bullet's aligned allocator, which is what its tree frees them with.
+btDbvtNode* new_node(btDbvtNode* parent) {
+    auto* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    node->parent = parent;
+    return node;
+}
+
+// A leaf's centre beside it, so that a split reads one packed list and not the scattered leaves.
+struct Placed {
+    std::array<float, 3> center;
+    btDbvtNode* leaf;
+};
+
+// Each node splits its leaves at the median along the axis their centres spread widest on: the tree is as deep
+// as the log of its leaves, and neighbours share branches.
+btDbvtNode* build_top_down(std::span<Placed> leaves, btDbvtNode* parent) {
+    if (leaves.size() == 1) {
+        leaves[0].leaf->parent = parent;
+        return leaves[0].leaf;
+    }
+    std::array<float, 3> lo = leaves[0].center, hi = leaves[0].center;
+    for (const Placed& p : leaves)
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p.center[a]);
+            hi[a] = std::max(hi[a], p.center[a]);
+        }
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
+    const auto mid = leaves.begin() + static_cast<std::ptrdiff_t>(leaves.size() / 2);
+    std::nth_element(leaves.begin(), mid, leaves.end(),
+                     [axis](const Placed& a, const Placed& b) { return a.center[axis] < b.center[axis]; });
+
+    btDbvtNode* node = new_node(parent);
+    node->childs[0] = build_top_down(leaves.first(leaves.size() / 2), node);
+    node->childs[1] = build_top_down(leaves.subspan(leaves.size() / 2), node);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
+} // namespace
+
+bool BatchedBroadphase::begin_fixed_batch() {
+    batching_ = m_sets[DYNAMIC_SET].empty() && m_sets[FIXED_SET].empty();
+    return batching_;
+}
+
+void BatchedBroadphase::end_fixed_batch() {
+    if (!batching_) return;
+    batching_ = false;
+    if (batch_.empty()) return;
+    std::vector<Placed> placed;
+    placed.reserve(batch_.size());
+    for (btDbvtNode* leaf : batch_) {
+        const btVector3 c = leaf->volume.Center();
+        placed.push_back({{c.x(), c.y(), c.z()}, leaf});
+    }
+    btDbvt& fixed = m_sets[FIXED_SET];
+    fixed.m_root = build_top_down(placed, nullptr);
+    fixed.m_leaves += static_cast<int>(batch_.size());
+    std::vector<btDbvtNode*>().swap(batch_); // a level's worth, needed again only by the next level
+}
+
+btBroadphaseProxy* BatchedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                  void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                                  btDispatcher* dispatcher) {
+    if (!batching_)
+        return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                             collisionFilterMask, dispatcher);
+    // As Bullet makes a proxy that has settled in the fixed set: its stage, its list, a leaf of that set.
+    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
+        btDbvtProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
+    proxy->stage = STAGECOUNT;
+    proxy->m_uniqueId = ++m_gid;
+    btDbvtNode* leaf = new_node(nullptr);
+    leaf->volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    leaf->data = proxy;
+    leaf->childs[1] = nullptr; // what marks a leaf
+    proxy->leaf = leaf;
+    btDbvtProxy*& settled = m_stageRoots[STAGECOUNT];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = settled;
+    if (settled != nullptr) settled->links[0] = proxy;
+    settled = proxy;
+    batch_.push_back(leaf);
+    return proxy;
+}
+
+} // namespace fieldops
