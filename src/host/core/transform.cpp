@@ -45,6 +45,10 @@ bool Transform::link(Transform* parent, bool keep_world) {
     return true;
 }
 
+Transform::~Transform() {
+    if (moved_slot_ != kNotMoved) object_->world().forget_moved(*this);
+}
+
 void Transform::set_local_position(Vec3 p) {
     local_position_ = p;
     mark_dirty();
@@ -65,7 +69,9 @@ void Transform::mark_dirty() {
     if (dirty_) return;
     dirty_ = true;
     ++revision_;
-    ++object_->world().pose_revision_;
+    World& world = object_->world();
+    ++world.pose_revision_;
+    if (watched_ && moved_slot_ == kNotMoved) world.note_moved(*this);
     for (Transform* c : children_) c->mark_dirty();
 }
 

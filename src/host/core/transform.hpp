@@ -15,6 +15,7 @@ class SceneObject;
 class Transform {
 public:
     explicit Transform(SceneObject& object) : object_(&object) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -61,6 +62,9 @@ public:
 
     // Moves whenever the world pose may have changed since it was last read (a cheap "did it move" test).
     std::uint32_t revision() const { return revision_; }
+    // From now on, each move (each new revision) puts this transform on its world's list of moved ones, once
+    // until the list is taken: a service mirroring thousands of transforms looks at the few that moved.
+    void watch() { watched_ = true; }
 
 private:
     friend class Scene;
@@ -78,7 +82,10 @@ private:
     Vec3 local_scale_{1.0f};
 
     mutable bool dirty_ = true;
+    bool watched_ = false;
     std::uint32_t revision_ = 0;
+    std::uint32_t moved_slot_ = kNotMoved; // its place on the world's list of moved transforms
+    static constexpr std::uint32_t kNotMoved = ~0u;
     mutable Vec3 world_position_{0.0f};
     mutable Quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 world_scale_{1.0f};

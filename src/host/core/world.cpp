@@ -725,6 +725,27 @@ void ServiceHandle::reset() {
 
 // ---------------------------------------------------------------------------------------------------------
 
+std::uint64_t World::take_moved_transforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(moved_transforms_); // the two lists trade their capacity: taking allocates nothing
+    for (Transform* t : out) t->moved_slot_ = Transform::kNotMoved;
+    return ++moved_takes_;
+}
+
+void World::note_moved(Transform& t) {
+    t.moved_slot_ = static_cast<std::uint32_t>(moved_transforms_.size());
+    moved_transforms_.push_back(&t);
+}
+
+// The last one takes its place: the list's order means nothing.
+void World::forget_moved(Transform& t) {
+    Transform* last = moved_transforms_.back();
+    moved_transforms_[t.moved_slot_] = last;
+    last->moved_slot_ = t.moved_slot_;
+    moved_transforms_.pop_back();
+    t.moved_slot_ = Transform::kNotMoved;
+}
+
 void World::set_time_scale(float scale) {
     const float before = clock_.time_scale();
     clock_.set_time_scale(scale);

@@ -111,6 +111,10 @@ public:
     // transform's world pose may have changed. Equal values mean nothing of that kind happened.
     std::uint64_t structure_revision() const { return structure_revision_; }
     std::uint64_t pose_revision() const { return pose_revision_; }
+    // The watched transforms (Transform::watch) that moved since the last take, each once, into out, which is
+    // cleared first; returns the take's number, counting from 1. One service takes them: a number that is not
+    // the one after its last says another took some, and it must look at all it watches.
+    std::uint64_t take_moved_transforms(std::vector<Transform*>& out);
 
     // Platform services. install<Interface>(backend) files a backend under the interface game code asks for
     // (SettingsStore, InputLayer, AdBroker, ...); a backend that is a FrameService also gets the frame's
@@ -223,6 +227,12 @@ private:
     Trace trace_;
     Random random_;
     Scheduler scheduler_;
+
+    // Before the scenes: their transforms leave it as they go.
+    std::vector<Transform*> moved_transforms_;
+    std::uint64_t moved_takes_ = 0;
+    void note_moved(Transform& t);
+    void forget_moved(Transform& t);
 
     std::unique_ptr<Scene> scene_;
     std::optional<int> pending_load_;

@@ -230,7 +230,7 @@ void BulletPhysics::clear() {
     dynamic_.clear();
     touching_.clear();
     events_.clear();
-    synced_structure_ = synced_pose_ = ~0ull;
+    synced_structure_ = ~0ull;
     // Ignored pairs stay: ids are never reused, and a pair may be ignored before the scene is announced.
 }
 
@@ -331,6 +331,7 @@ void BulletPhysics::create_entry(Collider& c) {
         e->object->setCollisionFlags(e->object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     e->object->setUserPointer(e.get());
     place(*e);
+    c.transform().watch(); // its moves come to sync() from the world's list
 
     if (auto* rb = btRigidBody::upcast(e->object.get()); rb != nullptr) {
         bullet_->world.addRigidBody(rb);
@@ -414,19 +415,28 @@ void BulletPhysics::sync(bool check_fields) {
         }
         for (Collider* c : reshaped) recreate_entry(*c);
     }
-    if (world_->pose_revision() != synced_pose_) {
-        std::vector<Collider*> reshaped; // not while walking the entries: recreating one changes them
-        for (Entry* e : posed_) {
-            if (e->transform->revision() == e->revision) continue;
-            if (!(e->key == key_of(*e->collider))) { // a scale change reshapes
-                reshaped.push_back(e->collider);
-                continue;
-            }
-            follow(*e);
+    // The colliders whose transforms moved: those the world reports, or all of them when another took reports.
+    const std::uint64_t take = world_->take_moved_transforms(moved_);
+    const bool missed_reports = take != last_moved_take_ + 1;
+    last_moved_take_ = take;
+    std::vector<Collider*> reshaped; // not while walking the entries: recreating one changes them
+    const auto check_pose = [&](Entry& e) {
+        if (e.transform->revision() == e.revision) return;
+        if (!(e.key == key_of(*e.collider))) { // a scale change reshapes
+            reshaped.push_back(e.collider);
+            return;
         }
-        for (Collider* c : reshaped) recreate_entry(*c);
-        synced_pose_ = world_->pose_revision();
+        follow(e);
+    };
+    if (missed_reports) {
+        for (Entry* e : posed_) check_pose(*e);
+    } else {
+        for (Transform* t : moved_)
+            for (const auto& component : t->object().components())
+                if (auto* c = dynamic_cast<Collider*>(component.get()); c != nullptr)
+                    if (const auto it = entries_.find(c); it != entries_.end()) check_pose(*it->second);
     }
+    for (Collider* c : reshaped) recreate_entry(*c);
 }
 
 // Walks the scene for colliders that appeared, changed or went away.

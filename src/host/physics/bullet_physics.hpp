@@ -18,6 +18,7 @@
 namespace fieldops {
 
 class Scene;
+class Transform;
 class World;
 
 // The physics service on Bullet. world.install<PhysicsService>(p) also gives it the physics slot and its
@@ -114,8 +115,9 @@ private:
     std::vector<Entry*> triggers_;
     std::vector<Entry*> dynamic_;
     std::uint64_t next_id_ = 1;
-    std::uint64_t synced_structure_ = ~0ull; // the world's revisions at the last sync
-    std::uint64_t synced_pose_ = ~0ull;
+    std::uint64_t synced_structure_ = ~0ull; // the world's structure revision at the last sync
+    std::vector<Transform*> moved_;          // the watched transforms that moved, kept for its capacity
+    std::uint64_t last_moved_take_ = 0;
     std::array<std::uint32_t, 32> layer_matrix_;
     std::set<PairKey> ignored_;
     bool queries_hit_triggers_ = true;

@@ -484,6 +484,42 @@ TEST_F(WorldTest, RevisionsMoveWithPosesAndActivationOnly) {
     EXPECT_NE(w.world.structure_revision(), after_disable);
 }
 
+// A watched transform is listed once for any number of moves until the list is taken, an unwatched one never,
+// and one destroyed while listed leaves the list.
+TEST_F(WorldTest, WatchedTransformsAreListedOnceAMoveUntilTaken) {
+    auto& w = load(R"({ "objects": [
+        { "id": "Base", "children": [ { "id": "Arm", "children": [ { "id": "Hand" } ] } ] },
+        { "id": "Other" }, { "id": "Doomed" } ] })");
+    Transform& base = at("Base").transform();
+    Transform& hand = at("Base/Arm/Hand").transform();
+    Transform& other = at("Other").transform();
+    Transform& doomed = at("Doomed").transform();
+    for (Transform* t : {&hand, &other, &doomed}) {
+        (void)t->position(); // a transform not read since its last change does not move again
+        t->watch();
+    }
+    std::vector<Transform*> moved{&base}; // emptied by a take
+    const std::uint64_t first = w.world.take_moved_transforms(moved);
+    EXPECT_THAT(moved, IsEmpty());
+
+    base.set_local_position({1, 0, 0}); // the hand moves with it; the base and arm are not watched
+    (void)hand.position();
+    base.set_local_position({2, 0, 0});
+    other.set_local_position({0, 1, 0});
+    doomed.set_local_position({0, 2, 0});
+    w.world.destroy(&at("Doomed"));
+    w.step();
+    EXPECT_EQ(w.world.take_moved_transforms(moved), first + 1);
+    EXPECT_THAT(moved, UnorderedElementsAre(&hand, &other));
+
+    EXPECT_EQ(w.world.take_moved_transforms(moved), first + 2);
+    EXPECT_THAT(moved, IsEmpty());
+    (void)other.position();
+    other.set_local_position({0, 3, 0});
+    w.world.take_moved_transforms(moved);
+    EXPECT_THAT(moved, ElementsAre(&other));
+}
+
 TEST_F(WorldTest, WorldValuesFollowEveryAncestor) {
     load(R"({ "objects": [
         { "id": "Base", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],

@@ -1,5 +1,6 @@
 #include "physics_test_world.hpp"
 
+#include "host/core/transform.hpp"
 #include "host/core/world.hpp"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,21 @@ TEST_F(LargeLevel, EveryColliderOfABatchIsFoundWhereItStandsThroughRemovalsAndMo
             EXPECT_EQ(below(box_position(i) + Vec3(kMoved, 0, 0)), name);
         }
     }
+}
+
+// Physics hears of moves from the world's list of moved transforms; when another took that list, it looks at
+// every collider instead.
+TEST_F(LargeLevel, MovesAreFollowedEvenWhenAnotherTookTheirReports) {
+    load(grid_scene());
+    std::vector<Transform*> taken;
+    for (int i : {4, 5}) {
+        at("b" + std::to_string(i)).transform().set_position(box_position(i) + Vec3(kMoved, 0, 0));
+        if (i == 5) t.world.take_moved_transforms(taken);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(below(box_position(i) + Vec3(kMoved, 0, 0)), "b" + std::to_string(i));
+        EXPECT_EQ(below(box_position(i)), "");
+    }
+    EXPECT_FALSE(taken.empty());
 }
 
 // A whole level's static colliders skip Bullet's search for overlaps as they go in; a body of the same level,
