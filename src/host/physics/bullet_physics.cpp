@@ -71,6 +71,11 @@ ShapeKey key_of(const Collider& c) {
     return key_of(c, glm::abs(c.transform().lossy_scale()), c.owner().get_component<Body>());
 }
 
+bool has_enabled_body(const Collider& c) {
+    const Body* b = c.owner().get_component<Body>();
+    return b != nullptr && b->enabled();
+}
+
 std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
     const Vec3 s = k.scale;
     switch (k.shape) {
@@ -289,7 +294,8 @@ void BulletPhysics::create_entry(Collider& c) {
     e->seen = true; // by the walk that made it, if one did
     e->collider = &c;
     e->transform = &c.transform();
-    e->key = key_of(c);
+    Body* own_body = c.owner().get_component<Body>();
+    e->key = key_of(c, glm::abs(c.transform().lossy_scale()), own_body);
     if (e->key.shape == ColliderShape::Mesh && !e->key.has_body) e->mesh = mesh_shape(c);
     if (e->mesh != nullptr && e->key.trigger && e->mesh->hull.empty()) e->mesh = nullptr; // all its points one
     if (e->mesh == nullptr) {
@@ -302,9 +308,10 @@ void BulletPhysics::create_entry(Collider& c) {
     } else {
         e->shape = std::make_unique<btScaledBvhTriangleMeshShape>(e->mesh->triangles.get(), bt(e->key.scale));
     }
-    if (const Body* b = c.owner().get_component_in_parent<Body>(); b != nullptr && b->enabled())
+    if (e->key.has_body) e->body = own_body;
+    if (const Body* b = e->key.has_body ? own_body : c.owner().get_component_in_parent<Body>();
+        b != nullptr && b->enabled())
         e->body_object = &b->owner();
-    if (e->key.has_body) e->body = c.owner().get_component<Body>();
     e->mover = moved_by_runtime(c);
 
     if (e->body != nullptr) {
@@ -478,7 +485,7 @@ void BulletPhysics::rebuild_entries() {
     auto batch_end = fresh.begin();
     if (whole_level && bullet_->broadphase.begin_fixed_batch())
         batch_end =
-            std::stable_partition(fresh.begin(), fresh.end(), [](const Collider* c) { return !key_of(*c).has_body; });
+            std::stable_partition(fresh.begin(), fresh.end(), [](const Collider* c) { return !has_enabled_body(*c); });
     // Bullet's tree grows one leaf at a time and turns into a long chain when a level's many colliders come to
     // it in the order they were laid out, row by row, so that every later one costs the length of the chain. A
     // large batch of those goes in shuffled.
