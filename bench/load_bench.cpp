@@ -1,5 +1,5 @@
 // Scene load time against object count: each iteration reads a generated scene file of that many objects from a
-// temp folder and builds it (no frame runs), or starts a built one and runs its first physics step, with Bullet
+// temp folder and builds it (no frame runs), or starts a built one and runs its first frames, with Bullet
 // installed. Either should grow no faster than the objects do. The allocator is set up as the game sets it up,
 // and each size is loaded once untimed first: every timed load finds the heap an earlier level grew, as in a
 // session, and the one size that runs one timed iteration is not the only one to pay for growing it.
@@ -29,7 +29,10 @@ namespace {
 using namespace fieldops;
 
 constexpr int kObjectsPerChild = 10; // every tenth object is a child of the one before it
-constexpr double kFirstStep = 0.02;  // s: one frame that takes one physics step
+constexpr double kFrameStep = 0.02; // s: a frame that takes one physics step
+// A start's frames: in the first, physics registers every collider, and Bullet settles unmoving ones two steps
+// after they came, so that the third frame is the first of steady play.
+constexpr int kStartFrames = 3;
 constexpr float kProbeHeight = 5.0f; // m: where a check ray starts above an object
 
 // A scene of objects with a position and a collider each, as a level would have; some nested, some joined by
@@ -115,7 +118,7 @@ public:
         return r.scene ? took.count() : 0.0;
     }
 
-    // Seconds the start of a loaded scene takes: its hooks, its first physics step and a ray onto its last box,
+    // Seconds the start of a loaded scene takes: its hooks, its first frames and a ray onto its last box,
     // which must hit; 0 when it does not. Loading and ending it are not timed. With eviction, the caches are
     // filled with other data between the load and the start: a small scene's start otherwise finds all the load
     // wrote still in the cache.
@@ -125,7 +128,7 @@ public:
         if (eviction != nullptr) eviction->run();
         const auto start = std::chrono::steady_clock::now();
         world_.start_scene(std::move(r.scene));
-        world_.step(kFirstStep);
+        for (int frame = 0; frame < kStartFrames; ++frame) world_.step(kFrameStep);
         const bool hit = last_box_hit();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         world_.end_scene();
@@ -213,8 +216,8 @@ void BM_LoadBundledScenes(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBundledScenes)->Unit(benchmark::kMillisecond);
 
-// Starting the scene: creation and activation hooks of every component, then the first frame, in which physics
-// registers every collider. Loading and taking the scene down are not timed.
+// Starting the scene: creation and activation hooks of every component, then the first frames, in which physics
+// registers every collider and settles the unmoving ones. Loading and taking the scene down are not timed.
 void BM_StartScene(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     SizedLevel level(objects);
