@@ -205,6 +205,30 @@ struct BulletPhysics::Bullet {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
+
+    // Static colliders stay out of the world's list of objects, which every step walks four times (bounds,
+    // kinematic state, islands twice): the broadphase alone holds them, and pairs, rays, sweeps and contact
+    // tests find them there as before. With the group and mask the world gives a static object.
+    void add_static(btCollisionObject& o) {
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
+                                                     btBroadphaseProxy::StaticFilter,
+                                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter,
+                                                     &dispatcher));
+    }
+    void remove(btCollisionObject& o) {
+        if (btRigidBody::upcast(&o) != nullptr) {
+            world.removeCollisionObject(&o);
+            return;
+        }
+        // The world would search its whole list for an object that is not in it.
+        if (btBroadphaseProxy* p = o.getBroadphaseHandle(); p != nullptr) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(p, &dispatcher);
+            broadphase.destroyProxy(p, &dispatcher);
+            o.setBroadphaseHandle(nullptr);
+        }
+    }
 };
 
 BulletPhysics::BulletPhysics(World& world) : world_(&world), bullet_(std::make_unique<Bullet>()) {
@@ -228,7 +252,7 @@ BulletPhysics::BulletPhysics(World& world) : world_(&world), bullet_(std::make_u
 BulletPhysics::~BulletPhysics() { clear(); }
 
 void BulletPhysics::clear() {
-    for (Entry* e : posed_) bullet_->world.removeCollisionObject(e->object.get());
+    for (Entry* e : posed_) bullet_->remove(*e->object);
     entries_.clear();
     posed_.clear();
     triggers_.clear();
@@ -329,9 +353,8 @@ void BulletPhysics::create_entry(Collider& c) {
         e->object = std::make_unique<btCollisionObject>();
         e->object->setCollisionShape(e->shape.get());
         e->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        // Asleep, a static collider is left out of the step's bounds refresh, which would otherwise touch every
-        // one of a level's static colliders each step and pull those settled in the broadphase back out with a
-        // search for what each overlaps. place() refreshes the bounds of one that is moved.
+        // Asleep, as no step moves it: a body that falls asleep on it is then no longer tested against it every
+        // step. place() refreshes the bounds of one that is moved.
         e->object->setActivationState(ISLAND_SLEEPING);
     }
     if (c.trigger)
@@ -354,7 +377,7 @@ void BulletPhysics::create_entry(Collider& c) {
             rb->setActivationState(DISABLE_DEACTIVATION);
         }
     } else {
-        bullet_->world.addCollisionObject(e->object.get());
+        bullet_->add_static(*e->object);
     }
     join(posed_, *e, &Entry::posed_index);
     if (e->key.trigger) join(triggers_, *e, &Entry::trigger_index);
@@ -395,7 +418,7 @@ void BulletPhysics::remove_entry(Collider* c) {
     const auto it = entries_.find(c);
     if (it == entries_.end()) return;
     Entry& e = *it->second;
-    bullet_->world.removeCollisionObject(e.object.get());
+    bullet_->remove(*e.object);
     leave(posed_, e, &Entry::posed_index);
     if (e.key.trigger) leave(triggers_, e, &Entry::trigger_index);
     if (e.dynamic()) leave(dynamic_, e, &Entry::dynamic_index);
