@@ -281,9 +281,11 @@ void BM_StepStaticLevel(benchmark::State& state) {
     constexpr int kGridRow = 300;        // boxes to a row
     const int boxes = static_cast<int>(state.range(0));
     PhysicsBenchWorld bench;
-    for (int i = 0; i < boxes; ++i)
-        bench.add("Box" + std::to_string(i), {kGridSpacing * static_cast<float>(i % kGridRow), 0.0f,
-                                              kGridSpacing * static_cast<float>(i / kGridRow)});
+    for (int i = 0; i < boxes; ++i) {
+        const int row = i / kGridRow;
+        bench.add("Box" + std::to_string(i),
+                  {kGridSpacing * static_cast<float>(i % kGridRow), 0.0f, kGridSpacing * static_cast<float>(row)});
+    }
     for (int i = 0; i < kMovers; ++i) {
         const float x = bench.uniform(10.0f, 80.0f);
         Collider& c = bench.add("Mover" + std::to_string(i), {x, 2.0f, kGridSpacing * static_cast<float>(i % 10)});

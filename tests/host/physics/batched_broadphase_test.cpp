@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -14,9 +15,11 @@ namespace {
 constexpr int kRow = 37;         // boxes to a row: not a power of two, so the halves are uneven
 constexpr int kBoxes = 1'000;    // a batch
 constexpr float kSpacing = 2.0f; // m between box centres; the boxes are 1 m wide and never touch
+constexpr int kBall = -1;        // the one moving proxy's index
 
 btVector3 box_min(int i) {
-    return {kSpacing * static_cast<float>(i % kRow), 0.0f, kSpacing * static_cast<float>(i / kRow)};
+    const int row = i / kRow;
+    return {kSpacing * static_cast<float>(i % kRow), 0.0f, kSpacing * static_cast<float>(row)};
 }
 btVector3 box_max(int i) { return box_min(i) + btVector3(1.0f, 1.0f, 1.0f); }
 
@@ -26,9 +29,9 @@ constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
 constexpr int kMovingMask = btBroadphaseProxy::AllFilter;
 
 struct Collect final : btBroadphaseAabbCallback {
-    std::set<int> found; // the boxes' indices, kept in each proxy's client pointer
+    std::set<int> found; // the boxes' indices, to which each proxy's client pointer points
     bool process(const btBroadphaseProxy* proxy) override {
-        found.insert(static_cast<int>(reinterpret_cast<std::intptr_t>(proxy->m_clientObject)));
+        found.insert(*static_cast<const int*>(proxy->m_clientObject));
         return true;
     }
 };
@@ -40,8 +43,7 @@ struct BatchedBroadphaseTest : ::testing::Test {
 
     btBroadphaseProxy* add(int i, int group = kStaticGroup, int mask = kStaticMask) {
         btBroadphaseProxy* p =
-            broadphase.createProxy(box_min(i), box_max(i), BOX_SHAPE_PROXYTYPE,
-                                   reinterpret_cast<void*>(static_cast<std::intptr_t>(i)), group, mask, &dispatcher);
+            broadphase.createProxy(box_min(i), box_max(i), BOX_SHAPE_PROXYTYPE, &ids[i], group, mask, &dispatcher);
         proxies.push_back(p);
         return p;
     }
@@ -62,6 +64,12 @@ struct BatchedBroadphaseTest : ::testing::Test {
         return out;
     }
 
+    std::array<int, kBoxes + 1> ids = [] {
+        std::array<int, kBoxes + 1> out{};
+        for (int i = 0; i < kBoxes; ++i) out[i] = i;
+        out[kBoxes] = kBall;
+        return out;
+    }();
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     BatchedBroadphase broadphase;
@@ -114,9 +122,8 @@ TEST_F(BatchedBroadphaseTest, ABatchSettlesInTheFixedSetAsOneBalancedTree) {
 TEST_F(BatchedBroadphaseTest, LaterProxiesFindTheBatchAndMovedOnesLeaveIt) {
     add_batch();
     const btVector3 near_box5 = box_min(5) + btVector3(0.5f, 0.9f, 0.5f);
-    btBroadphaseProxy* ball =
-        broadphase.createProxy(near_box5, near_box5 + btVector3(1, 1, 1), SPHERE_SHAPE_PROXYTYPE,
-                               reinterpret_cast<void*>(std::intptr_t{-1}), kMovingGroup, kMovingMask, &dispatcher);
+    btBroadphaseProxy* ball = broadphase.createProxy(near_box5, near_box5 + btVector3(1, 1, 1), SPHERE_SHAPE_PROXYTYPE,
+                                                     &ids[kBoxes], kMovingGroup, kMovingMask, &dispatcher);
     proxies.push_back(ball);
     ASSERT_EQ(broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 1);
     const btBroadphasePair& pair = broadphase.getOverlappingPairCache()->getOverlappingPairArray()[0];
@@ -143,7 +150,7 @@ TEST_F(BatchedBroadphaseTest, LaterProxiesFindTheBatchAndMovedOnesLeaveIt) {
     const btVector3 lo{-10, -1, -10}, hi{1000, 2, 1000};
     std::set<int> want = expected(lo, hi, left);
     want.insert(7);
-    want.insert(-1);
+    want.insert(kBall);
     EXPECT_EQ(overlapping(lo, hi), want);
 }
 
