@@ -273,14 +273,11 @@ void BM_StepTriggers(benchmark::State& state) {
 }
 BENCHMARK(BM_StepTriggers)->Unit(benchmark::kMicrosecond);
 
-// A frame of a level of N static boxes on a grid, 3 m apart, while the 50 kinematic capsules shuttle over
-// them and a ball rests on one: what a frame costs as the level's unmoving part grows. Only what moves should
-// cost a frame anything, so the time should barely grow with N.
-void BM_StepStaticLevel(benchmark::State& state) {
+// A level of N static boxes on a grid, 3 m apart, with the 50 kinematic capsules shuttling over them and a ball
+// resting on one, settled: registered, the ball at rest, Bullet's sets settled. False when the ball fell.
+bool build_static_level(PhysicsBenchWorld& bench, int boxes) {
     constexpr float kGridSpacing = 3.0f; // m
     constexpr int kGridRow = 300;        // boxes to a row
-    const int boxes = static_cast<int>(state.range(0));
-    PhysicsBenchWorld bench;
     for (int i = 0; i < boxes; ++i) {
         const int row = i / kGridRow;
         bench.add("Box" + std::to_string(i),
@@ -303,18 +300,48 @@ void BM_StepStaticLevel(benchmark::State& state) {
     ball.shape = ColliderShape::Sphere;
     ball.radius = 0.5f;
     bench.world.add_component<Body>(ball.owner());
-    for (int i = 0; i < 100; ++i) bench.step(); // the level registered, the ball at rest, Bullet's sets settled
-    if (ball.transform().position().y < 0.5f) {
+    for (int i = 0; i < 100; ++i) bench.step();
+    return ball.transform().position().y >= 0.5f;
+}
+
+// A frame of the static level: what a frame costs as the level's unmoving part grows. Only what moves should
+// cost a frame anything, so the time should barely grow with N.
+void BM_StepStaticLevel(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
+    PhysicsBenchWorld bench;
+    if (!build_static_level(bench, boxes)) {
         state.SkipWithError("the ball fell through the level");
         return;
     }
-
     const bench_support::AllocationGuard allocations;
     for (auto _ : state) bench.step();
     if (!allocations.check(state, "allocs_per_step")) return;
     state.counters["boxes"] = boxes;
 }
 BENCHMARK(BM_StepStaticLevel)->ArgName("boxes")->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// A frame of the static level in which one shot is fired: a small body made above the level, and the last
+// frame's shot destroyed. A new object changes the scene's structure, which physics follows.
+void BM_ShotInStaticLevel(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
+    PhysicsBenchWorld bench;
+    if (!build_static_level(bench, boxes)) {
+        state.SkipWithError("the ball fell through the level");
+        return;
+    }
+    SceneObject* last = nullptr;
+    for (auto _ : state) {
+        if (last != nullptr) bench.world.destroy(last);
+        Collider& shot = bench.add("Shot", {20.0f, 3.0f, 20.0f});
+        shot.shape = ColliderShape::Sphere;
+        shot.radius = 0.05f;
+        bench.world.add_component<Body>(shot.owner()).velocity = Vec3(10.0f, 0.0f, 0.0f);
+        last = &shot.owner();
+        bench.step();
+    }
+    state.counters["boxes"] = boxes;
+}
+BENCHMARK(BM_ShotInStaticLevel)->ArgName("boxes")->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -8,7 +8,9 @@ namespace fieldops {
 SceneObject::SceneObject(World& world, Scene& scene, std::string name)
     : world_(&world), scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    if (restructured_slot_ != ~0u) world_->restructured_objects_.forget(*this);
+}
 
 void SceneObject::set_tag(std::string tag) {
     if (tag == tag_) return;

@@ -84,7 +84,8 @@ private:
     bool destroy_pending_ = false;
     bool template_ = false;
     bool in_tag_index_ = false;
-    std::uint64_t order_ = 0; // made as the scene's order_-th object: its place in the frame passes
+    std::uint64_t order_ = 0;               // made as the scene's order_-th object: its place in the frame passes
+    std::uint32_t restructured_slot_ = ~0u; // its place on the world's list of restructured objects, if on it
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -46,7 +46,7 @@ bool Transform::link(Transform* parent, bool keep_world) {
 }
 
 Transform::~Transform() {
-    if (moved_slot_ != kNotMoved) object_->world().forget_moved(*this);
+    if (moved_slot_ != kNotListed) object_->world().moved_transforms_.forget(*this);
 }
 
 void Transform::set_local_position(Vec3 p) {
@@ -71,7 +71,7 @@ void Transform::mark_dirty() {
     ++revision_;
     World& world = object_->world();
     ++world.pose_revision_;
-    if (watched_ && moved_slot_ == kNotMoved) world.note_moved(*this);
+    if (watched_) world.moved_transforms_.note(*this);
     for (Transform* c : children_) c->mark_dirty();
 }
 

@@ -84,8 +84,8 @@ private:
     mutable bool dirty_ = true;
     bool watched_ = false;
     std::uint32_t revision_ = 0;
-    std::uint32_t moved_slot_ = kNotMoved; // its place on the world's list of moved transforms
-    static constexpr std::uint32_t kNotMoved = ~0u;
+    std::uint32_t moved_slot_ = ~0u; // its place on the world's list of moved transforms, while it is on it
+    static constexpr std::uint32_t kNotListed = ~0u;
     mutable Vec3 world_position_{0.0f};
     mutable Quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 world_scale_{1.0f};

@@ -329,6 +329,7 @@ void World::set_object_active(SceneObject& object, bool active) {
 void World::hierarchy_changed(SceneObject& object) {
     if (in_teardown_ || object.template_ || object.scene_ != scene_.get()) return;
     ++structure_revision_;
+    restructured_objects_.note(object);
     const SceneObject* p = object.parent();
     propagate_active(object, p == nullptr || p->active_in_hierarchy_);
 }
@@ -367,6 +368,7 @@ void World::activate_component(Component& c) {
     if (!c.enabled_ || c.activated_ || !c.owner_->active_in_hierarchy_) return;
     c.activated_ = true;
     ++structure_revision_;
+    restructured_objects_.note(*c.owner_);
     if (c.started_) join_run_lists(c);
     guarded("activate", [&] { c.on_activate(); });
     if (!c.started_ && !c.start_queued_) {
@@ -379,6 +381,7 @@ void World::deactivate_component(Component& c) {
     if (!c.activated_) return;
     c.activated_ = false;
     ++structure_revision_;
+    restructured_objects_.note(*c.owner_);
     if (c.started_) leave_run_lists(c);
     guarded("deactivate", [&] { c.on_deactivate(); });
 }
@@ -724,27 +727,6 @@ void ServiceHandle::reset() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-
-std::uint64_t World::take_moved_transforms(std::vector<Transform*>& out) {
-    out.clear();
-    out.swap(moved_transforms_); // the two lists trade their capacity: taking allocates nothing
-    for (Transform* t : out) t->moved_slot_ = Transform::kNotMoved;
-    return ++moved_takes_;
-}
-
-void World::note_moved(Transform& t) {
-    t.moved_slot_ = static_cast<std::uint32_t>(moved_transforms_.size());
-    moved_transforms_.push_back(&t);
-}
-
-// The last one takes its place: the list's order means nothing.
-void World::forget_moved(Transform& t) {
-    Transform* last = moved_transforms_.back();
-    moved_transforms_[t.moved_slot_] = last;
-    last->moved_slot_ = t.moved_slot_;
-    moved_transforms_.pop_back();
-    t.moved_slot_ = Transform::kNotMoved;
-}
 
 void World::set_time_scale(float scale) {
     const float before = clock_.time_scale();

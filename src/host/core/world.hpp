@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/core/change_list.hpp"
 #include "host/core/clock.hpp"
 #include "host/core/content.hpp"
 #include "host/core/frame_service.hpp"
@@ -114,7 +115,12 @@ public:
     // The watched transforms (Transform::watch) that moved since the last take, each once, into out, which is
     // cleared first; returns the take's number, counting from 1. One service takes them: a number that is not
     // the one after its last says another took some, and it must look at all it watches.
-    std::uint64_t take_moved_transforms(std::vector<Transform*>& out);
+    std::uint64_t take_moved_transforms(std::vector<Transform*>& out) { return moved_transforms_.take(out); }
+    // The objects whose structure changed since the last take: a component of theirs was switched on or off, or
+    // they were reparented, which may change what lies above their whole subtree. Each once, into out; the
+    // take's number as for take_moved_transforms. A scene's start lists its objects too, which a service that
+    // hears of the new scene (FrameService::scene_changed) may pass over.
+    std::uint64_t take_restructured_objects(std::vector<SceneObject*>& out) { return restructured_objects_.take(out); }
 
     // Platform services. install<Interface>(backend) files a backend under the interface game code asks for
     // (SettingsStore, InputLayer, AdBroker, ...); a backend that is a FrameService also gets the frame's
@@ -228,11 +234,9 @@ private:
     Random random_;
     Scheduler scheduler_;
 
-    // Before the scenes: their transforms leave it as they go.
-    std::vector<Transform*> moved_transforms_;
-    std::uint64_t moved_takes_ = 0;
-    void note_moved(Transform& t);
-    void forget_moved(Transform& t);
+    // Before the scenes: their objects and transforms leave the lists as they go.
+    ChangeList<Transform, &Transform::moved_slot_> moved_transforms_;
+    ChangeList<SceneObject, &SceneObject::restructured_slot_> restructured_objects_;
 
     std::unique_ptr<Scene> scene_;
     std::optional<int> pending_load_;

@@ -212,10 +212,9 @@ struct BulletPhysics::Bullet {
     void add_static(btCollisionObject& o) {
         btVector3 lo, hi;
         o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-        o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o,
-                                                     btBroadphaseProxy::StaticFilter,
-                                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter,
-                                                     &dispatcher));
+        o.setBroadphaseHandle(
+            broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, &dispatcher));
     }
     void remove(btCollisionObject& o) {
         if (btRigidBody::upcast(&o) != nullptr) {
@@ -259,7 +258,7 @@ void BulletPhysics::clear() {
     dynamic_.clear();
     touching_.clear();
     events_.clear();
-    synced_structure_ = ~0ull;
+    rebuild_pending_ = true;
     // Ignored pairs stay: ids are never reused, and a pair may be ignored before the scene is announced.
 }
 
@@ -428,10 +427,17 @@ void BulletPhysics::remove_entry(Collider* c) {
 void BulletPhysics::sync(bool check_fields) {
     if (world_->scene() != scene_) scene_changed();
     if (scene_ == nullptr) return;
-    if (world_->structure_revision() != synced_structure_) {
+    // The objects whose structure changed, or the whole scene when it is new here or another took the reports.
+    const std::uint64_t take = world_->take_restructured_objects(restructured_);
+    const bool whole_scene = rebuild_pending_ || take != last_restructured_take_ + 1;
+    last_restructured_take_ = take;
+    rebuild_pending_ = false;
+    if (whole_scene) {
         rebuild_entries();
-        synced_structure_ = world_->structure_revision();
-    } else if (check_fields) {
+    } else if (!restructured_.empty()) {
+        update_entries();
+    }
+    if (check_fields && !whole_scene) {
         std::vector<Collider*> reshaped;
         for (Entry* e : posed_) {
             // Scale comes with the pose, and a body's coming or going with the structure: only fields are new.
@@ -446,9 +452,9 @@ void BulletPhysics::sync(bool check_fields) {
         for (Collider* c : reshaped) recreate_entry(*c);
     }
     // The colliders whose transforms moved: those the world reports, or all of them when another took reports.
-    const std::uint64_t take = world_->take_moved_transforms(moved_);
-    const bool missed_reports = take != last_moved_take_ + 1;
-    last_moved_take_ = take;
+    const std::uint64_t moved_take = world_->take_moved_transforms(moved_);
+    const bool missed_reports = moved_take != last_moved_take_ + 1;
+    last_moved_take_ = moved_take;
     std::vector<Collider*> reshaped; // not while walking the entries: recreating one changes them
     const auto check_pose = [&](Entry& e) {
         if (e.transform->revision() == e.revision) return;
@@ -479,27 +485,76 @@ void BulletPhysics::rebuild_entries() {
         for (const auto& component : o.components()) {
             auto* c = dynamic_cast<Collider*>(component.get());
             if (c == nullptr || !c->enabled()) continue;
-            const auto it = whole_level ? entries_.end() : entries_.find(c);
-            if (it == entries_.end()) {
-                fresh.push_back(c);
-                continue;
-            }
-            if (!(it->second->key == key_of(*c))) {
-                remove_entry(c); // made again below, with the others
-                fresh.push_back(c);
-                continue;
-            }
-            Entry& e = *it->second;
-            // The owning body may have changed with the hierarchy.
-            const Body* b = c->owner().get_component_in_parent<Body>();
-            e.body_object = b != nullptr && b->enabled() ? &b->owner() : nullptr;
-            e.mover = moved_by_runtime(*c); // a mover on it or above it came, went or was switched
-            if (e.dynamic() && e.body->velocity != e.written_velocity)
-                btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
-            e.seen = true;
+            if (whole_level) fresh.push_back(c);
+            else look_again(*c, true, fresh);
         }
     });
-    // Ids in scene order, as the colliders were met.
+    register_fresh(fresh, whole_level);
+    std::vector<Collider*> gone;
+    for (Entry* e : posed_)
+        if (!e->seen) gone.push_back(e->collider);
+    for (Collider* c : gone) remove_entry(c);
+}
+
+// Looks again at the colliders in the subtrees of the objects whose structure changed: there colliders may
+// have appeared, changed or gone, and a body or a mover above them may have come, gone or been switched.
+void BulletPhysics::update_entries() {
+    // In the order they changed, which is the order new colliders are met in; sorted, to find a listed ancestor.
+    listed_.assign(restructured_.begin(), restructured_.end());
+    std::sort(listed_.begin(), listed_.end());
+    const auto listed = [&](const SceneObject* o) { return std::binary_search(listed_.begin(), listed_.end(), o); };
+    std::vector<Collider*> fresh;
+    for (SceneObject* root : restructured_) {
+        if (&root->scene() != scene_) continue;
+        // A subtree under another listed object is walked with that one.
+        bool nested = false;
+        for (const SceneObject* p = root->parent(); p != nullptr && !nested; p = p->parent()) nested = listed(p);
+        if (nested) continue;
+        walk_.assign(1, root);
+        while (!walk_.empty()) {
+            SceneObject& o = *walk_.back();
+            walk_.pop_back();
+            const std::vector<Transform*>& children = o.transform().children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) walk_.push_back(&(*it)->object());
+            const bool active = o.active_in_hierarchy() && !o.is_template();
+            for (const auto& component : o.components())
+                if (auto* c = dynamic_cast<Collider*>(component.get()); c != nullptr)
+                    look_again(*c, active && c->enabled(), fresh);
+        }
+    }
+    register_fresh(fresh, false);
+}
+
+// One collider a walk meets; wanted when it is enabled on an active object. A new one joins fresh, one whose
+// shape changed goes and joins fresh, and one that stays takes in the body and the mover above it.
+void BulletPhysics::look_again(Collider& c, bool wanted, std::vector<Collider*>& fresh) {
+    const auto it = entries_.find(&c);
+    if (it == entries_.end()) {
+        if (wanted) fresh.push_back(&c);
+        return;
+    }
+    if (!wanted) {
+        remove_entry(&c);
+        return;
+    }
+    if (!(it->second->key == key_of(c))) {
+        remove_entry(&c); // made again with the other fresh ones
+        fresh.push_back(&c);
+        return;
+    }
+    Entry& e = *it->second;
+    // The owning body may have changed with the hierarchy.
+    const Body* b = c.owner().get_component_in_parent<Body>();
+    e.body_object = b != nullptr && b->enabled() ? &b->owner() : nullptr;
+    e.mover = moved_by_runtime(c); // a mover on it or above it came, went or was switched
+    if (e.dynamic() && e.body->velocity != e.written_velocity)
+        btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
+    e.seen = true;
+}
+
+// Registers colliders none of which is in entries_, in the order they were met.
+void BulletPhysics::register_fresh(std::vector<Collider*>& fresh, bool whole_level) {
+    // Ids in the order the colliders were met.
     for (Collider* c : fresh)
         if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
     // A whole level at once: its static colliders go into the broadphase as one batch, whose tree is built in
@@ -518,10 +573,6 @@ void BulletPhysics::rebuild_entries() {
     for (auto it = fresh.begin(); it != batch_end; ++it) create_entry(**it);
     bullet_->broadphase.end_fixed_batch();
     for (auto it = batch_end; it != fresh.end(); ++it) create_entry(**it);
-    std::vector<Collider*> gone;
-    for (Entry* e : posed_)
-        if (!e->seen) gone.push_back(e->collider);
-    for (Collider* c : gone) remove_entry(c);
 }
 
 // A moved transform: a dynamic body owns its pose unless game code moved the object since the last write.

@@ -18,6 +18,7 @@
 namespace fieldops {
 
 class Scene;
+class SceneObject;
 class Transform;
 class World;
 
@@ -82,6 +83,9 @@ private:
     // with check_fields (once per step) also shape fields and velocities that game code set.
     void sync(bool check_fields = false);
     void rebuild_entries();
+    void update_entries();
+    void look_again(Collider& c, bool wanted, std::vector<Collider*>& fresh);
+    void register_fresh(std::vector<Collider*>& fresh, bool whole_level);
     void follow(Entry& e);
     void recreate_entry(Collider& c);
     void clear();
@@ -115,8 +119,12 @@ private:
     std::vector<Entry*> triggers_;
     std::vector<Entry*> dynamic_;
     std::uint64_t next_id_ = 1;
-    std::uint64_t synced_structure_ = ~0ull; // the world's structure revision at the last sync
-    std::vector<Transform*> moved_;          // the watched transforms that moved, kept for its capacity
+    bool rebuild_pending_ = true;            // until the scene's first sync: every collider is new
+    std::vector<SceneObject*> restructured_; // the objects whose structure changed, kept for its capacity
+    std::uint64_t last_restructured_take_ = 0;
+    std::vector<const SceneObject*> listed_; // scratch lists for update_entries(), kept for their capacity
+    std::vector<SceneObject*> walk_;
+    std::vector<Transform*> moved_; // the watched transforms that moved, kept for its capacity
     std::uint64_t last_moved_take_ = 0;
     std::array<std::uint32_t, 32> layer_matrix_;
     std::set<PairKey> ignored_;

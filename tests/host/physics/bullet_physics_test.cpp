@@ -85,6 +85,59 @@ TEST_F(LargeLevel, MovesAreFollowedEvenWhenAnotherTookTheirReports) {
     EXPECT_FALSE(taken.empty());
 }
 
+// After the level's start, physics looks again only at the objects whose structure changed, and below them.
+// Each change must still reach the colliders it touches, also when an ancestor changed in the same frame, and
+// when another took the world's reports of it.
+TEST_F(LargeLevel, StructureChangesReachTheCollidersBelowThem) {
+    load(grid_scene(R"({ "id": "Cart", "position": [0, 0, -30], "components": [
+        { "type": "Collider" }, { "type": "Body", "kinematic": true } ] },
+      { "id": "Shelf", "position": [6, 0, -30], "children": [
+        { "id": "Crate", "components": [ { "type": "Collider" } ] } ] })"));
+    const Vec3 shelf{6, 0, -30}, b7 = box_position(7);
+    const auto owner_below = [&](Vec3 p) -> std::string {
+        const auto hit = physics.raycast(p + Vec3(0.0f, kAbove, 0.0f), {0.0f, -1.0f, 0.0f}, 2.0f * kAbove);
+        if (!hit) return "";
+        return hit->object->name() + (hit->body_object != nullptr ? " on " + hit->body_object->name() : "");
+    };
+    ASSERT_EQ(owner_below(shelf), "Crate");
+
+    at("b7").get_component<Collider>()->set_enabled(false);
+    at("Shelf").set_active(false);
+    EXPECT_EQ(owner_below(b7), "");
+    EXPECT_EQ(owner_below(shelf), "");
+    at("b7").get_component<Collider>()->set_enabled(true);
+    at("Shelf").set_active(true);
+    EXPECT_EQ(owner_below(b7), "b7");
+    EXPECT_EQ(owner_below(shelf), "Crate");
+
+    // A body on the parent carries the collider below it; taken away, it leaves it.
+    Body& body = t.world.add_component<Body>(at("Shelf"));
+    body.kinematic = true;
+    EXPECT_EQ(owner_below(shelf), "Crate on Shelf");
+    body.set_enabled(false);
+    EXPECT_EQ(owner_below(shelf), "Crate");
+    at("Shelf/Crate").transform().set_parent(&at("Cart").transform(), false);
+    EXPECT_EQ(owner_below(Vec3(0, 0, -30)), "Crate on Cart");
+
+    // A new object with a new child in one frame: each collider registered once.
+    SceneObject& rack = t.world.create_object("Rack");
+    rack.transform().set_position({12, 0, -30});
+    SceneObject& tin = t.world.create_object("Tin", &rack);
+    t.world.add_component<Collider>(tin);
+    t.world.add_component<Collider>(rack).size = Vec3(0.5f);
+    EXPECT_EQ(owner_below({12, 0, -30}), "Tin");
+    t.world.destroy(&tin);
+    t.step();
+    EXPECT_EQ(owner_below({12, 0, -30}), "Rack");
+
+    // Reports another took: physics looks at the whole scene.
+    at("b7").set_active(false);
+    std::vector<SceneObject*> taken;
+    t.world.take_restructured_objects(taken);
+    EXPECT_FALSE(taken.empty());
+    EXPECT_EQ(owner_below(b7), "");
+}
+
 // A whole level's static colliders skip Bullet's search for overlaps as they go in; a body of the same level,
 // resting on one of them, must still find it and stay on it, and so must one put on a box later.
 TEST_F(LargeLevel, BodiesOfTheSameBatchStandOnItsStaticColliders) {
