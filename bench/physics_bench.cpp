@@ -273,9 +273,13 @@ void BM_StepTriggers(benchmark::State& state) {
 }
 BENCHMARK(BM_StepTriggers)->Unit(benchmark::kMicrosecond);
 
-// A level of N static boxes on a grid, 3 m apart, with the 50 kinematic capsules shuttling over them and a ball
-// resting on one, settled: registered, the ball at rest, Bullet's sets settled. False when the ball fell.
-bool build_static_level(PhysicsBenchWorld& bench, int boxes) {
+// A level of state.range(0) static boxes on a grid, 3 m apart, with the 50 kinematic capsules shuttling over them
+// and a ball resting on one, settled: registered, the ball at rest, Bullet's sets settled. Null, with the
+// benchmark failed, when the ball fell.
+std::unique_ptr<PhysicsBenchWorld> static_level(benchmark::State& state) {
+    const int boxes = static_cast<int>(state.range(0));
+    auto level = std::make_unique<PhysicsBenchWorld>();
+    PhysicsBenchWorld& bench = *level;
     constexpr float kGridSpacing = 3.0f; // m
     constexpr int kGridRow = 300;        // boxes to a row
     for (int i = 0; i < boxes; ++i) {
@@ -301,34 +305,29 @@ bool build_static_level(PhysicsBenchWorld& bench, int boxes) {
     ball.radius = 0.5f;
     bench.world.add_component<Body>(ball.owner());
     for (int i = 0; i < 100; ++i) bench.step();
-    return ball.transform().position().y >= 0.5f;
+    state.counters["boxes"] = boxes;
+    if (ball.transform().position().y >= 0.5f) return level;
+    state.SkipWithError("the ball fell through the level");
+    return nullptr;
 }
 
 // A frame of the static level: what a frame costs as the level's unmoving part grows. Only what moves should
 // cost a frame anything, so the time should barely grow with N.
 void BM_StepStaticLevel(benchmark::State& state) {
-    const int boxes = static_cast<int>(state.range(0));
-    PhysicsBenchWorld bench;
-    if (!build_static_level(bench, boxes)) {
-        state.SkipWithError("the ball fell through the level");
-        return;
-    }
+    const std::unique_ptr<PhysicsBenchWorld> bench = static_level(state);
+    if (!bench) return;
     const bench_support::AllocationGuard allocations;
-    for (auto _ : state) bench.step();
-    if (!allocations.check(state, "allocs_per_step")) return;
-    state.counters["boxes"] = boxes;
+    for (auto _ : state) bench->step();
+    allocations.check(state, "allocs_per_step");
 }
 BENCHMARK(BM_StepStaticLevel)->ArgName("boxes")->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // A frame of the static level in which one shot is fired: a small body made above the level, and the last
 // frame's shot destroyed. A new object changes the scene's structure, which physics follows.
 void BM_ShotInStaticLevel(benchmark::State& state) {
-    const int boxes = static_cast<int>(state.range(0));
-    PhysicsBenchWorld bench;
-    if (!build_static_level(bench, boxes)) {
-        state.SkipWithError("the ball fell through the level");
-        return;
-    }
+    const std::unique_ptr<PhysicsBenchWorld> level = static_level(state);
+    if (!level) return;
+    PhysicsBenchWorld& bench = *level;
     SceneObject* last = nullptr;
     for (auto _ : state) {
         if (last != nullptr) bench.world.destroy(last);
@@ -339,7 +338,6 @@ void BM_ShotInStaticLevel(benchmark::State& state) {
         last = &shot.owner();
         bench.step();
     }
-    state.counters["boxes"] = boxes;
 }
 BENCHMARK(BM_ShotInStaticLevel)->ArgName("boxes")->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
