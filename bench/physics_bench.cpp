@@ -236,7 +236,8 @@ BENCHMARK(BM_CapsuleMove);
 void BM_StepTriggers(benchmark::State& state) {
     PhysicsBenchWorld bench;
     for (int i = 0; i < kTriggers; ++i) {
-        const Vec3 p{static_cast<float>(i % 20) * 10.0f - 95.0f, 1.0f, static_cast<float>(i / 20) * 10.0f - 45.0f};
+        const int row = i / 20;
+        const Vec3 p{static_cast<float>(i % 20) * 10.0f - 95.0f, 1.0f, static_cast<float>(row) * 10.0f - 45.0f};
         Collider& c = bench.add("Zone" + std::to_string(i), p);
         c.size = Vec3{4.0f, 2.0f, 4.0f};
         c.trigger = true;

@@ -21,7 +21,8 @@ constexpr float kRestingHeight = 1.0f; // m: a ball's centre resting on a box to
 constexpr float kRestTolerance = 0.1f; // m
 
 Vec3 box_position(int i) {
-    return {kSpacing * static_cast<float>(i % kRow), 0.0f, kSpacing * static_cast<float>(i / kRow)};
+    const int row = i / kRow;
+    return {kSpacing * static_cast<float>(i % kRow), 0.0f, kSpacing * static_cast<float>(row)};
 }
 
 // The boxes, and as many extra objects as given, written after them.
