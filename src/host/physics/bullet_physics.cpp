@@ -692,10 +692,19 @@ void BulletPhysics::forget(SceneObject& object) {
     std::erase_if(events_,
                   [&](const TriggerEvent& e) { return e.receiver == &object || &e.other->owner() == &object; });
     for (Collider* c : object.get_components<Collider>()) remove_entry(c);
-    // Only a body's object can own other colliders; a scene's teardown forgets thousands of objects.
-    if (object.get_component<Body>() != nullptr)
-        for (Entry* e : posed_)
-            if (e->body_object == &object) e->body_object = nullptr;
+    // Only a body's object carries other colliders, and only those below it; a scene's teardown forgets
+    // thousands of objects. One moved out from under it since the last sync is looked at again at the next.
+    if (object.get_component<Body>() == nullptr) return;
+    walk_.assign(1, &object);
+    while (!walk_.empty()) {
+        SceneObject& o = *walk_.back();
+        walk_.pop_back();
+        for (Transform* child : o.transform().children()) walk_.push_back(&child->object());
+        for (const auto& component : o.components())
+            if (auto* c = dynamic_cast<Collider*>(component.get()); c != nullptr)
+                if (const auto it = entries_.find(c); it != entries_.end() && it->second->body_object == &object)
+                    it->second->body_object = nullptr;
+    }
 }
 
 bool BulletPhysics::query_sees(const Entry& e, LayerMask mask) const {

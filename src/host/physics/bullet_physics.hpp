@@ -122,7 +122,8 @@ private:
     bool rebuild_pending_ = true;            // until the scene's first sync: every collider is new
     std::vector<SceneObject*> restructured_; // the objects whose structure changed, kept for its capacity
     std::uint64_t last_restructured_take_ = 0;
-    std::vector<const SceneObject*> listed_; // scratch lists for update_entries(), kept for their capacity
+    // Scratch lists kept for their capacity: update_entries()'s sorted objects, and the subtree walks' stack.
+    std::vector<const SceneObject*> listed_;
     std::vector<SceneObject*> walk_;
     std::vector<Transform*> moved_; // the watched transforms that moved, kept for its capacity
     std::uint64_t last_moved_take_ = 0;

@@ -131,6 +131,13 @@ TEST_F(LargeLevel, StructureChangesReachTheCollidersBelowThem) {
     t.step();
     EXPECT_EQ(owner_below({12, 0, -30}), "Rack");
 
+    // A body destroyed in the frame that what it carried was taken from under it: that one stays, carried by
+    // nothing.
+    at("Cart/Crate").transform().set_parent(nullptr);
+    t.world.destroy(&at("Cart"));
+    t.step();
+    EXPECT_EQ(owner_below(Vec3(0, 0, -30)), "Crate");
+
     // Reports another took: physics looks at the whole scene.
     at("b7").set_active(false);
     std::vector<SceneObject*> taken;
