@@ -49,10 +49,12 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
-// The key from the collider's fields, the given scale and the fields of body, the enabled Body on the collider's
-// object if there is one.
+bool switched_on(const Body* b) { return b != nullptr && b->enabled(); }
+
+// The key from the collider's fields, the given scale and the fields of b, the Body on the collider's object if
+// there is one (it counts only switched on).
 ShapeKey key_of(const Collider& c, Vec3 scale, const Body* b) {
-    const bool body = b != nullptr && b->enabled();
+    const bool body = switched_on(b);
     return {c.shape,
             c.size,
             c.radius,
@@ -71,9 +73,20 @@ ShapeKey key_of(const Collider& c) {
     return key_of(c, glm::abs(c.transform().lossy_scale()), c.owner().get_component<Body>());
 }
 
-bool has_enabled_body(const Collider& c) {
-    const Body* b = c.owner().get_component<Body>();
-    return b != nullptr && b->enabled();
+bool has_enabled_body(const Collider& c) { return switched_on(c.owner().get_component<Body>()); }
+
+// Calls f(object, collider) for every collider on root and below it, each object's before its children's, in
+// their order; stack is the walk's own, kept by the caller for its capacity.
+template <class F> void for_each_collider_below(SceneObject& root, std::vector<SceneObject*>& stack, F&& f) {
+    stack.assign(1, &root);
+    while (!stack.empty()) {
+        SceneObject& o = *stack.back();
+        stack.pop_back();
+        const std::vector<Transform*>& children = o.transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->object());
+        for (const auto& component : o.components())
+            if (auto* c = dynamic_cast<Collider*>(component.get()); c != nullptr) f(o, *c);
+    }
 }
 
 std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
@@ -332,8 +345,7 @@ void BulletPhysics::create_entry(Collider& c) {
         e->shape = std::make_unique<btScaledBvhTriangleMeshShape>(e->mesh->triangles.get(), bt(e->key.scale));
     }
     if (e->key.has_body) e->body = own_body;
-    if (const Body* b = e->key.has_body ? own_body : c.owner().get_component_in_parent<Body>();
-        b != nullptr && b->enabled())
+    if (const Body* b = e->key.has_body ? own_body : c.owner().get_component_in_parent<Body>(); switched_on(b))
         e->body_object = &b->owner();
     e->mover = moved_by_runtime(c);
 
@@ -510,17 +522,9 @@ void BulletPhysics::update_entries() {
         bool nested = false;
         for (const SceneObject* p = root->parent(); p != nullptr && !nested; p = p->parent()) nested = listed(p);
         if (nested) continue;
-        walk_.assign(1, root);
-        while (!walk_.empty()) {
-            SceneObject& o = *walk_.back();
-            walk_.pop_back();
-            const std::vector<Transform*>& children = o.transform().children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) walk_.push_back(&(*it)->object());
-            const bool active = o.active_in_hierarchy() && !o.is_template();
-            for (const auto& component : o.components())
-                if (auto* c = dynamic_cast<Collider*>(component.get()); c != nullptr)
-                    look_again(*c, active && c->enabled(), fresh);
-        }
+        for_each_collider_below(*root, walk_, [&](const SceneObject& o, Collider& c) {
+            look_again(c, o.active_in_hierarchy() && !o.is_template() && c.enabled(), fresh);
+        });
     }
     register_fresh(fresh, false);
 }
@@ -545,7 +549,7 @@ void BulletPhysics::look_again(Collider& c, bool wanted, std::vector<Collider*>&
     Entry& e = *it->second;
     // The owning body may have changed with the hierarchy.
     const Body* b = c.owner().get_component_in_parent<Body>();
-    e.body_object = b != nullptr && b->enabled() ? &b->owner() : nullptr;
+    e.body_object = switched_on(b) ? &b->owner() : nullptr;
     e.mover = moved_by_runtime(c); // a mover on it or above it came, went or was switched
     if (e.dynamic() && e.body->velocity != e.written_velocity)
         btRigidBody::upcast(e.object.get())->setLinearVelocity(bt(e.body->velocity));
@@ -695,16 +699,10 @@ void BulletPhysics::forget(SceneObject& object) {
     // Only a body's object carries other colliders, and only those below it; a scene's teardown forgets
     // thousands of objects. One moved out from under it since the last sync is looked at again at the next.
     if (object.get_component<Body>() == nullptr) return;
-    walk_.assign(1, &object);
-    while (!walk_.empty()) {
-        SceneObject& o = *walk_.back();
-        walk_.pop_back();
-        for (Transform* child : o.transform().children()) walk_.push_back(&child->object());
-        for (const auto& component : o.components())
-            if (auto* c = dynamic_cast<Collider*>(component.get()); c != nullptr)
-                if (const auto it = entries_.find(c); it != entries_.end() && it->second->body_object == &object)
-                    it->second->body_object = nullptr;
-    }
+    for_each_collider_below(object, walk_, [&](const SceneObject&, Collider& c) {
+        if (const auto it = entries_.find(&c); it != entries_.end() && it->second->body_object == &object)
+            it->second->body_object = nullptr;
+    });
 }
 
 bool BulletPhysics::query_sees(const Entry& e, LayerMask mask) const {
