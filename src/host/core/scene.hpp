@@ -49,9 +49,12 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    // Depth-first from the roots in scene order.
+    // Depth-first from the roots in scene order. Each root is walked as it is met, while its object is in the
+    // cache. f must not reparent objects; roots it makes are not shown to it.
     template <class F> void for_each_in_order(F&& f) const {
-        for (SceneObject* r : roots()) visit(r->transform(), f);
+        const std::size_t count = objects_.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (Transform& t = objects_[i]->transform(); t.parent() == nullptr) visit(t, f);
     }
 
     template <class F> static void for_each_below(SceneObject& top, F&& f) { visit(top.transform(), f); }

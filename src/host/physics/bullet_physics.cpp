@@ -489,23 +489,43 @@ void BulletPhysics::sync(bool check_fields) {
 
 // Walks the scene for colliders that appeared, changed or went away.
 void BulletPhysics::rebuild_entries() {
+    if (entries_.empty()) return register_level();
     for (Entry* e : posed_) e->seen = false;
-    const bool whole_level = entries_.empty();
     std::vector<Collider*> fresh; // none of them in entries_
     scene_->for_each_in_order([&](SceneObject& o) {
         if (!o.active_in_hierarchy() || o.is_template()) return;
         for (const auto& component : o.components()) {
             auto* c = dynamic_cast<Collider*>(component.get());
-            if (c == nullptr || !c->enabled()) continue;
-            if (whole_level) fresh.push_back(c);
-            else look_again(*c, true, fresh);
+            if (c != nullptr && c->enabled()) look_again(*c, true, fresh);
         }
     });
-    register_fresh(fresh, whole_level);
+    register_fresh(fresh);
     std::vector<Collider*> gone;
     for (Entry* e : posed_)
         if (!e->seen) gone.push_back(e->collider);
     for (Collider* c : gone) remove_entry(c);
+}
+
+// A whole level at once, in one walk, with ids in the order the colliders are met. Its static colliders go into
+// the broadphase as one batch, whose tree is built in one pass, each as the walk meets it, while its object is
+// still in the cache; the moving ones go in after the batch and search it for what they overlap. A broadphase
+// that holds something already takes no batch: then every collider goes in on its own, as the moving ones do.
+void BulletPhysics::register_level() {
+    const bool batch = bullet_->broadphase.begin_fixed_batch();
+    std::vector<Collider*> moving;
+    entries_.reserve(scene_->objects().size()); // about one collider to an object in a large level
+    scene_->for_each_in_order([&](SceneObject& o) {
+        if (!o.active_in_hierarchy() || o.is_template()) return;
+        for (const auto& component : o.components()) {
+            auto* c = dynamic_cast<Collider*>(component.get());
+            if (c == nullptr || !c->enabled()) continue;
+            if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
+            if (batch && !has_enabled_body(*c)) create_entry(*c);
+            else moving.push_back(c);
+        }
+    });
+    bullet_->broadphase.end_fixed_batch();
+    register_fresh(moving);
 }
 
 // Looks again at the colliders in the subtrees of the objects whose structure changed: there colliders may
@@ -526,7 +546,7 @@ void BulletPhysics::update_entries() {
             look_again(c, o.active_in_hierarchy() && !o.is_template() && c.enabled(), fresh);
         });
     }
-    register_fresh(fresh, false);
+    register_fresh(fresh);
 }
 
 // One collider a walk meets; wanted when it is enabled on an active object. A new one joins fresh, one whose
@@ -556,27 +576,19 @@ void BulletPhysics::look_again(Collider& c, bool wanted, std::vector<Collider*>&
     e.seen = true;
 }
 
-// Registers colliders none of which is in entries_, in the order they were met.
-void BulletPhysics::register_fresh(std::vector<Collider*>& fresh, bool whole_level) {
-    // Ids in the order the colliders were met.
+// Registers colliders none of which is in entries_, with ids in the order they were met.
+void BulletPhysics::register_fresh(std::vector<Collider*>& fresh) {
     for (Collider* c : fresh)
         if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
-    // A whole level at once: its static colliders go into the broadphase as one batch, whose tree is built in
-    // one pass, and the moving ones, after, search it for what they overlap. With anything registered already,
-    // each goes in and searches on its own.
-    auto batch_end = fresh.begin();
-    if (whole_level && bullet_->broadphase.begin_fixed_batch())
-        batch_end =
-            std::stable_partition(fresh.begin(), fresh.end(), [](const Collider* c) { return !has_enabled_body(*c); });
     // Bullet's tree grows one leaf at a time and turns into a long chain when a level's many colliders come to
     // it in the order they were laid out, row by row, so that every later one costs the length of the chain. A
     // large batch of those goes in shuffled.
-    if (fresh.end() - batch_end >= static_cast<std::ptrdiff_t>(kShuffledBatch))
-        std::shuffle(batch_end, fresh.end(), std::minstd_rand(kShuffleSeed));
-    entries_.reserve(entries_.size() + fresh.size());
-    for (auto it = fresh.begin(); it != batch_end; ++it) create_entry(**it);
-    bullet_->broadphase.end_fixed_batch();
-    for (auto it = batch_end; it != fresh.end(); ++it) create_entry(**it);
+    if (fresh.size() >= kShuffledBatch) std::shuffle(fresh.begin(), fresh.end(), std::minstd_rand(kShuffleSeed));
+    // Grown only when it must: each growth walks every entry, which a large level has out of the cache.
+    if (const std::size_t needed = entries_.size() + fresh.size();
+        static_cast<float>(needed) > entries_.max_load_factor() * static_cast<float>(entries_.bucket_count()))
+        entries_.reserve(needed);
+    for (Collider* c : fresh) create_entry(*c);
 }
 
 // A moved transform: a dynamic body owns its pose unless game code moved the object since the last write.

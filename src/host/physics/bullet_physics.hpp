@@ -85,7 +85,8 @@ private:
     void rebuild_entries();
     void update_entries();
     void look_again(Collider& c, bool wanted, std::vector<Collider*>& fresh);
-    void register_fresh(std::vector<Collider*>& fresh, bool whole_level);
+    void register_level();
+    void register_fresh(std::vector<Collider*>& fresh);
     void follow(Entry& e);
     void recreate_entry(Collider& c);
     void clear();
