@@ -155,11 +155,12 @@ struct BulletPhysics::MeshShape {
 };
 
 struct BulletPhysics::Entry {
+    // First what every step's field check reads of each entry.
     Collider* collider = nullptr;
-    const Transform* transform = nullptr; // the collider's, read on every pose check
-    SceneObject* body_object = nullptr;
     Body* body = nullptr; // set for a dynamic or kinematic body on the collider's own object
     ShapeKey key{};
+    const Transform* transform = nullptr; // the collider's, read on every pose check
+    SceneObject* body_object = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
     const MeshShape* mesh = nullptr; // set when the shape is a mesh's triangles or hull
@@ -266,6 +267,8 @@ BulletPhysics::~BulletPhysics() { clear(); }
 void BulletPhysics::clear() {
     for (Entry* e : posed_) bullet_->remove(*e->object);
     entries_.clear();
+    for (Entry* e : posed_) entry_pool_.release(e);
+    entry_pool_.clear(); // the next level's entries fill fresh blocks in the order they are made
     posed_.clear();
     triggers_.clear();
     dynamic_.clear();
@@ -326,7 +329,7 @@ void BulletPhysics::ignore_collision(Collider& a, Collider& b, bool ignore) {
 
 void BulletPhysics::create_entry(Collider& c) {
     if (c.physics_id_ == 0) c.physics_id_ = next_id_++;
-    auto e = std::make_unique<Entry>();
+    Entry* e = entry_pool_.make();
     e->seen = true; // by the walk that made it, if one did
     e->collider = &c;
     e->transform = &c.transform();
@@ -370,7 +373,7 @@ void BulletPhysics::create_entry(Collider& c) {
     }
     if (c.trigger)
         e->object->setCollisionFlags(e->object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    e->object->setUserPointer(e.get());
+    e->object->setUserPointer(e);
     place(*e);
     c.transform().watch(); // its moves come to sync() from the world's list
 
@@ -393,7 +396,7 @@ void BulletPhysics::create_entry(Collider& c) {
     join(posed_, *e, &Entry::posed_index);
     if (e->key.trigger) join(triggers_, *e, &Entry::trigger_index);
     if (e->dynamic()) join(dynamic_, *e, &Entry::dynamic_index);
-    entries_[&c] = std::move(e);
+    entries_[&c] = e;
 }
 
 const BulletPhysics::MeshShape* BulletPhysics::mesh_shape(const Collider& c) {
@@ -434,6 +437,7 @@ void BulletPhysics::remove_entry(Collider* c) {
     if (e.key.trigger) leave(triggers_, e, &Entry::trigger_index);
     if (e.dynamic()) leave(dynamic_, e, &Entry::dynamic_index);
     entries_.erase(it);
+    entry_pool_.release(&e);
 }
 
 void BulletPhysics::sync(bool check_fields) {

@@ -2,6 +2,7 @@
 
 #include "host/core/frame_service.hpp"
 #include "host/core/physics_slot.hpp"
+#include "host/core/pool.hpp"
 #include "host/physics/physics_service.hpp"
 
 #include <array>
@@ -113,7 +114,9 @@ private:
     std::map<std::string, std::unique_ptr<MeshShape>, std::less<>> mesh_shapes_; // before the entries using them
     const Scene* scene_ = nullptr;
     Vec3 gravity_{0.0f, -9.81f, 0.0f};
-    std::unordered_map<Collider*, std::unique_ptr<Entry>> entries_;
+    // Entries sit side by side in the order they were made, which is the order the steps walk them in.
+    Pool<Entry> entry_pool_;
+    std::unordered_map<Collider*, Entry*> entries_;
     // The same entries in flat lists: all of them (a moved transform anywhere checks them all), the triggers and
     // the dynamic bodies, which every step walks.
     std::vector<Entry*> posed_;
