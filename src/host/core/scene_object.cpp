@@ -6,10 +6,12 @@
 namespace fieldops {
 
 SceneObject::SceneObject(World& world, Scene& scene, std::string name)
-    : world_(&world), scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : world_(&world), scene_(&scene), transform_(*this), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
     if (restructured_slot_ != ~0u) world_->restructured_objects_.forget(*this);
+    // Components go before the transform and the name, which their destructors may still read.
+    components_.clear();
 }
 
 void SceneObject::set_tag(std::string tag) {

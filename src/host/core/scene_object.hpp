@@ -74,20 +74,22 @@ private:
     friend class SceneLoader;
     friend class Scene;
 
+    // What the walks over a whole scene read of each object comes first, to be found in a line or two: its
+    // components, its flags and, at the head of the transform, its parent and children.
     World* world_;
     Scene* scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    std::vector<std::unique_ptr<Component>> components_; // destroyed first, by the destructor
+    std::uint64_t order_ = 0;               // made as the scene's order_-th object: its place in the frame passes
+    std::uint32_t restructured_slot_ = ~0u; // its place on the world's list of restructured objects, if on it
     int layer_ = 0;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
     bool destroy_pending_ = false;
     bool template_ = false;
     bool in_tag_index_ = false;
-    std::uint64_t order_ = 0;               // made as the scene's order_-th object: its place in the frame passes
-    std::uint32_t restructured_slot_ = ~0u; // its place on the world's list of restructured objects, if on it
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 template <class T> T* SceneObject::get_component_in_children(bool include_inactive) const {
