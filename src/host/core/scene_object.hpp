@@ -75,7 +75,7 @@ private:
     friend class Scene;
 
     // What the walks over a whole scene read of each object comes first, to be found in a line or two: its
-    // components, its flags and, at the head of the transform, its parent and children.
+    // components, its flags, its tag and, at the head of the transform, its parent and children.
     World* world_;
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_; // destroyed first, by the destructor
@@ -87,9 +87,9 @@ private:
     bool destroy_pending_ = false;
     bool template_ = false;
     bool in_tag_index_ = false;
+    std::string tag_ = "Untagged";
     Transform transform_;
     std::string name_;
-    std::string tag_ = "Untagged";
 };
 
 template <class T> T* SceneObject::get_component_in_children(bool include_inactive) const {
