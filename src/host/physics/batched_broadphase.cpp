@@ -18,11 +18,7 @@ btDbvtNode* new_node(btDbvtNode* parent) {
     return node;
 }
 
-// A leaf's centre beside it, so that a split reads one packed list and not the scattered leaves.
-struct Placed {
-    std::array<float, 3> center;
-    btDbvtNode* leaf;
-};
+using Placed = BatchedBroadphase::Placed;
 
 // Each node splits its leaves at the median along the axis their centres spread widest on: the tree is as deep
 // as the log of its leaves, and neighbours share branches.
@@ -53,8 +49,9 @@ btDbvtNode* build_top_down(std::span<Placed> leaves, btDbvtNode* parent) {
 
 } // namespace
 
-bool BatchedBroadphase::begin_fixed_batch() {
+bool BatchedBroadphase::begin_fixed_batch(std::size_t expected) {
     batching_ = m_sets[DYNAMIC_SET].empty() && m_sets[FIXED_SET].empty();
+    if (batching_) batch_.reserve(expected);
     return batching_;
 }
 
@@ -62,16 +59,10 @@ void BatchedBroadphase::end_fixed_batch() {
     if (!batching_) return;
     batching_ = false;
     if (batch_.empty()) return;
-    std::vector<Placed> placed;
-    placed.reserve(batch_.size());
-    for (btDbvtNode* leaf : batch_) {
-        const btVector3 c = leaf->volume.Center();
-        placed.push_back({{c.x(), c.y(), c.z()}, leaf});
-    }
     btDbvt& fixed = m_sets[FIXED_SET];
-    fixed.m_root = build_top_down(placed, nullptr);
+    fixed.m_root = build_top_down(batch_, nullptr);
     fixed.m_leaves += static_cast<int>(batch_.size());
-    std::vector<btDbvtNode*>().swap(batch_); // a level's worth, needed again only by the next level
+    std::vector<Placed>().swap(batch_); // a level's worth, needed again only by the next level
 }
 
 btBroadphaseProxy* BatchedBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
@@ -95,7 +86,8 @@ btBroadphaseProxy* BatchedBroadphase::createProxy(const btVector3& aabbMin, cons
     proxy->links[1] = settled;
     if (settled != nullptr) settled->links[0] = proxy;
     settled = proxy;
-    batch_.push_back(leaf);
+    const btVector3 c = leaf->volume.Center();
+    batch_.push_back({{c.x(), c.y(), c.z()}, leaf});
     return proxy;
 }
 

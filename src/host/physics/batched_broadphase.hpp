@@ -2,6 +2,8 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace fieldops {
@@ -14,8 +16,9 @@ class BatchedBroadphase final : public btDbvtBroadphase {
 public:
     // Until end_fixed_batch(), new proxies go into the fixed set, with no search for what each overlaps: the
     // caller's promise is that none of them moves or pairs with another. Only into an empty broadphase; with
-    // anything registered, proxies are made one by one as usual. False when no batch began.
-    bool begin_fixed_batch();
+    // anything registered, proxies are made one by one as usual. False when no batch began. expected: about how
+    // many proxies the batch will take, room for which is made at once.
+    bool begin_fixed_batch(std::size_t expected = 0);
     // Builds the fixed set's tree over the batch. Proxies made after it search as usual, and find the batch.
     void end_fixed_batch();
 
@@ -23,9 +26,17 @@ public:
                                    int collisionFilterGroup, int collisionFilterMask,
                                    btDispatcher* dispatcher) override;
 
+    // A leaf's centre beside it, so that a split reads one packed list and not the scattered leaves.
+    struct Placed {
+        std::array<float, 3> center;
+        btDbvtNode* leaf;
+    };
+
 private:
     bool batching_ = false;
-    std::vector<btDbvtNode*> batch_; // the batch's leaves, not in a tree until it ends
+    // The batch's leaves, not in a tree until it ends, with their centres as they were made: the batch's
+    // proxies do not move, and the tree is built without reading each leaf again.
+    std::vector<Placed> batch_;
 };
 
 } // namespace fieldops

@@ -515,9 +515,10 @@ void BulletPhysics::rebuild_entries() {
 // still in the cache; the moving ones go in after the batch and search it for what they overlap. A broadphase
 // that holds something already takes no batch: then every collider goes in on its own, as the moving ones do.
 void BulletPhysics::register_level() {
-    const bool batch = bullet_->broadphase.begin_fixed_batch();
+    const std::size_t expected = scene_->objects().size(); // about one collider to an object in a large level
+    const bool batch = bullet_->broadphase.begin_fixed_batch(expected);
     std::vector<Collider*> moving;
-    entries_.reserve(scene_->objects().size()); // about one collider to an object in a large level
+    entries_.reserve(expected);
     scene_->for_each_in_order([&](SceneObject& o) {
         if (!o.active_in_hierarchy() || o.is_template()) return;
         for (const auto& component : o.components()) {
