@@ -25,6 +25,7 @@ struct Tracked {
 TEST(PoolTest, ObjectsMadeInARowSitSideBySideAndFreedPlacesAreReusedLastFirst) {
     Pool<Tracked, 4> pool;
     std::vector<Tracked*> made;
+    made.reserve(6);
     for (int i = 0; i < 6; ++i) made.push_back(pool.make("n" + std::to_string(i)));
     EXPECT_EQ(Tracked::alive, 6);
     EXPECT_EQ(pool.size(), 6u);
