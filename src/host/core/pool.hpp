@@ -25,7 +25,8 @@ public:
             free_ = slot->next;
         } else {
             if (used_in_last_ == kPerBlock) {
-                blocks_.push_back(std::make_unique<Slot[]>(kPerBlock));
+                // Left unwritten: each place is written first by what is made in it.
+                blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kPerBlock));
                 used_in_last_ = 0;
             }
             slot = &blocks_.back()[used_in_last_++];
@@ -63,7 +64,6 @@ private:
     union Slot {
         Slot* next;
         alignas(T) std::byte storage[sizeof(T)];
-        Slot() : next(nullptr) {}
     };
     std::vector<std::unique_ptr<Slot[]>> blocks_;
     Slot* free_ = nullptr;
