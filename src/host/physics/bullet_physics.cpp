@@ -89,6 +89,16 @@ template <class F> void for_each_collider_below(SceneObject& root, std::vector<S
     }
 }
 
+// Calls f(collider) for every enabled collider on an active object of the scene that is not a template, in scene
+// order.
+template <class F> void for_each_enabled_collider(const Scene& scene, F&& f) {
+    scene.for_each_in_order([&](SceneObject& o) {
+        if (!o.active_in_hierarchy() || o.is_template()) return;
+        for (const auto& component : o.components())
+            if (auto* c = dynamic_cast<Collider*>(component.get()); c != nullptr && c->enabled()) f(*c);
+    });
+}
+
 std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
     const Vec3 s = k.scale;
     switch (k.shape) {
@@ -496,13 +506,7 @@ void BulletPhysics::rebuild_entries() {
     if (entries_.empty()) return register_level();
     for (Entry* e : posed_) e->seen = false;
     std::vector<Collider*> fresh; // none of them in entries_
-    scene_->for_each_in_order([&](SceneObject& o) {
-        if (!o.active_in_hierarchy() || o.is_template()) return;
-        for (const auto& component : o.components()) {
-            auto* c = dynamic_cast<Collider*>(component.get());
-            if (c != nullptr && c->enabled()) look_again(*c, true, fresh);
-        }
-    });
+    for_each_enabled_collider(*scene_, [&](Collider& c) { look_again(c, true, fresh); });
     register_fresh(fresh);
     std::vector<Collider*> gone;
     for (Entry* e : posed_)
@@ -519,15 +523,10 @@ void BulletPhysics::register_level() {
     const bool batch = bullet_->broadphase.begin_fixed_batch(expected);
     std::vector<Collider*> moving;
     entries_.reserve(expected);
-    scene_->for_each_in_order([&](SceneObject& o) {
-        if (!o.active_in_hierarchy() || o.is_template()) return;
-        for (const auto& component : o.components()) {
-            auto* c = dynamic_cast<Collider*>(component.get());
-            if (c == nullptr || !c->enabled()) continue;
-            if (c->physics_id_ == 0) c->physics_id_ = next_id_++;
-            if (batch && !has_enabled_body(*c)) create_entry(*c);
-            else moving.push_back(c);
-        }
+    for_each_enabled_collider(*scene_, [&](Collider& c) {
+        if (c.physics_id_ == 0) c.physics_id_ = next_id_++;
+        if (batch && !has_enabled_body(c)) create_entry(c);
+        else moving.push_back(&c);
     });
     bullet_->broadphase.end_fixed_batch();
     register_fresh(moving);
