@@ -29,22 +29,32 @@ namespace {
 using namespace fieldops;
 
 constexpr int kObjectsPerChild = 10; // every tenth object is a child of the one before it
-constexpr double kFrameStep = 0.02; // s: a frame that takes one physics step
+constexpr double kFrameStep = 0.02;  // s: a frame that takes one physics step
 // A start's frames: in the first, physics registers every collider, and Bullet settles unmoving ones two steps
 // after they came, so that the third frame is the first of steady play.
 constexpr int kStartFrames = 3;
 constexpr float kProbeHeight = 5.0f; // m: where a check ray starts above an object
+
+// Every number of a generated scene is written this wide, so that an object takes as much text in a large scene
+// as in a small one: the load is measured against the objects, and not against ids that grow longer too.
+constexpr std::size_t kNumberWidth = 7; // digits: up to 9,999,999 objects
+
+// n written kNumberWidth wide, led by zeros (for an id) or by spaces (for a JSON number).
+std::string fixed_width(int n, char fill) {
+    const std::string digits = std::to_string(n);
+    return std::string(kNumberWidth - std::min(kNumberWidth, digits.size()), fill) + digits;
+}
 
 // A scene of objects with a position and a collider each, as a level would have; some nested, some joined by
 // "parent" keys.
 std::string scene_text(int objects) {
     std::string text = "{ \"objects\": [\n";
     for (int i = 0; i < objects; ++i) {
-        const std::string id = "o" + std::to_string(i);
+        const std::string id = "o" + fixed_width(i, '0');
         text += i == 0 ? "  " : ",\n  ";
-        text += R"({ "id": ")" + id + R"(", "position": [)" + std::to_string(i % 100) + ", 0, " +
-                std::to_string(i / 100) + R"(], "components": [ { "type": "Collider", "size": [1, 1, 1] } ])";
-        if (i % kObjectsPerChild == 1) text += R"(, "parent": "o)" + std::to_string(i - 1) + "\"";
+        text += R"({ "id": ")" + id + R"(", "position": [)" + fixed_width(i % 100, ' ') + ", 0, " +
+                fixed_width(i / 100, ' ') + R"(], "components": [ { "type": "Collider", "size": [1, 1, 1] } ])";
+        if (i % kObjectsPerChild == 1) text += R"(, "parent": "o)" + fixed_width(i - 1, '0') + "\"";
         if (i % kObjectsPerChild == 2) text += R"(, "children": [ { "id": ")" + id + R"(c" } ])";
         text += " }";
     }
@@ -68,6 +78,7 @@ public:
     BenchScene& operator=(const BenchScene&) = delete;
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path file() const { return dir_ / "scenes" / "big.json"; }
+    double bytes() const { return static_cast<double>(std::filesystem::file_size(file())); }
 
 private:
     std::filesystem::path dir_;
@@ -109,6 +120,8 @@ public:
 
     // Seconds one load takes, after filling the caches with other data if given eviction; 0 when the scene does
     // not load. Freeing it is not timed.
+    double text_bytes() const { return scene_.bytes(); }
+
     double timed_load(CacheEviction* eviction = nullptr) {
         if (eviction != nullptr) eviction->run();
         const auto start = std::chrono::steady_clock::now();
@@ -246,7 +259,8 @@ enum class Stage { Load, Start };
 // The growth of a stage's time from one scene size to a larger one, measured in pairs: each iteration times the
 // small scene and then the large one, and the pair's ratio is taken. A machine that slows down for a while slows
 // both of a pair alike, where separate runs of the two sizes would each catch it at another time. Counters: the
-// medians of the small and large times and of the pairs' ratios, and the growth in objects to hold them against.
+// medians of the small and large times and of the pairs' ratios, and the growth in objects to hold them against
+// (and in text, which is the same).
 void measure_growth(benchmark::State& state, Stage stage) {
     const int small_objects = static_cast<int>(state.range(0));
     const int large_objects = static_cast<int>(state.range(1));
@@ -284,6 +298,7 @@ void measure_growth(benchmark::State& state, Stage stage) {
     state.counters["large_ms"] = median(large_seconds) * 1e3;
     state.counters["growth"] = median(ratios);
     state.counters["objects_growth"] = static_cast<double>(large_objects) / small_objects;
+    state.counters["text_growth"] = large_level.text_bytes() / small_level.text_bytes();
 }
 
 void BM_LoadGrowth(benchmark::State& state) { measure_growth(state, Stage::Load); }

@@ -319,22 +319,24 @@ public:
     void read_fields() {
         for (std::size_t i = 0; i < work_.size(); ++i) {
             const FieldWork w = work_[i]; // a copy: reading may queue more and move the list
-            set_scope(w.scope);
-            const ClassDesc& desc = w.component->class_desc();
-            reading_ = &desc;
-            for (const auto& [key, value] : w.entry.value.items()) {
-                if (key == "type") continue;
-                set_object_subject(w.object_id, " ", desc.name(), ".", key);
-                const FieldInfo* field = desc.field(key);
-                if (field == nullptr) {
-                    set_object_subject(w.object_id);
-                    report(w.entry.child(key), desc.name() + " has no field " + quoted_text(key) + field_list(desc),
-                           true);
-                    continue;
-                }
-                field->read(*w.component, w.entry.child(key), *this);
-            }
+            read_entry(w);
         }
+    }
+
+    std::size_t queued_fields() const { return work_.size(); }
+
+    // Reads the entries queued since `from` whose class can refer to nothing else in the scene, while the
+    // document's values are fresh in the cache; the others wait for every object to exist. Nothing such a class
+    // reads builds a template, so nothing is queued meanwhile, and each component's entries keep their order.
+    void read_plain_fields(std::size_t from) {
+        for (std::size_t i = from; i < work_.size(); ++i) {
+            const FieldWork w = work_[i];
+            if (w.component->class_desc().reference_fields().empty()) read_entry(w);
+            else waiting_.push_back(w);
+        }
+        while (work_.size() > from) work_.pop_back(); // an entry holds references: it is built, not assigned
+        for (const FieldWork& w : waiting_) work_.push_back(w);
+        waiting_.clear();
     }
 
     static constexpr float kMaxLightIntensity = 100.0f; // times plain daylight; beyond it every surface is white
@@ -513,6 +515,24 @@ private:
         Scope* scope;
         std::string_view id; // as the document holds it
     };
+
+    void read_entry(const FieldWork& w) {
+        set_scope(w.scope);
+        const ClassDesc& desc = w.component->class_desc();
+        reading_ = &desc;
+        for (const auto& [key, value] : w.entry.value.items()) {
+            if (key == "type") continue;
+            set_object_subject(w.object_id, " ", desc.name(), ".", key);
+            const FieldInfo* field = desc.field(key);
+            if (field == nullptr) {
+                set_object_subject(w.object_id);
+                report(w.entry.child(key), desc.name() + " has no field " + quoted_text(key) + field_list(desc), true);
+                continue;
+            }
+            field->read(*w.component, w.entry.child(key), *this);
+        }
+        reading_ = nullptr; // a setting's asset is checked for no class
+    }
 
     static std::string field_list(const ClassDesc& desc) {
         std::string s;
@@ -742,6 +762,7 @@ private:
     bool too_deep_ = false;
     std::deque<std::unique_ptr<Scope>> scopes_;
     std::vector<FieldWork> work_;
+    std::vector<FieldWork> waiting_; // read_plain_fields' own, kept for its room
     std::vector<Parenting> parents_;
     std::unordered_map<std::string, std::unique_ptr<JsonSource>> prefabs_;
     std::unordered_map<std::string, SceneObject*> templates_;
@@ -819,7 +840,9 @@ LoadResult SceneLoader::load(const ReadDocument& read, std::string name, int bui
     // a large scene is not walked again from memory after it has been read.
     const JsonSource::ElementReader reader{.list_key = "objects", .read = [&](const JsonAt& entry) {
                                                scope.source = entry.source;
+                                               const std::size_t queued = ctx.queued_fields();
                                                ctx.build_entry(entry, nullptr, scope, EntryKind{});
+                                               ctx.read_plain_fields(queued);
                                            }};
     std::vector<SourceProblem> read_problems;
     const std::unique_ptr<JsonSource> source = read(read_problems, reader);
