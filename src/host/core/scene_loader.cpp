@@ -190,6 +190,9 @@ public:
     SceneObject* build_entry(const JsonAt& entry, SceneObject* parent, Scope& scope, EntryKind kind) {
         const bool top_level = kind.place == EntryKind::Place::TopLevel;
         const bool in_prefab = kind.source == EntryKind::Source::Prefab;
+        if (top_level) tree_nesting_ = 0;
+        tree_nesting_ = std::max(tree_nesting_, nesting_);
+        deepest_nesting_ = std::max(deepest_nesting_, nesting_);
         set_scope(&scope);
         set_subject("");
         if (!entry.value.is_object()) {
@@ -245,7 +248,8 @@ public:
         } else {
             scope.ids.add(written_id, object, entry.child(v.contains("id") ? "id" : "name").node);
         }
-        if (top_level && v.contains("parent")) parents_.push_back({object, entry.child("parent"), &scope, written_id});
+        const bool parented = top_level && v.contains("parent");
+        if (parented) parents_.push_back({object, entry.child("parent"), &scope, written_id});
 
         apply_object_values(*object, entry);
         if (v.contains("components")) {
@@ -274,6 +278,7 @@ public:
                 --nesting_;
             }
         }
+        if (parented) parents_.back().height = tree_nesting_ + 1;
         set_scope(&scope);
         return object;
     }
@@ -493,7 +498,8 @@ public:
         // is a mistake.
         set_scope(&scope);
         set_subject("");
-        for (std::size_t i = 0; !too_deep() && i < scene_.objects().size(); ++i) {
+        const bool look = !too_deep() && may_sit_too_deep();
+        for (std::size_t i = 0; look && i < scene_.objects().size(); ++i) {
             const SceneObject& o = *scene_.objects()[i];
             int depth = 0;
             for (const Transform* t = &o.transform(); t != nullptr && depth <= kMaxDepth; t = t->parent()) ++depth;
@@ -514,7 +520,21 @@ private:
         JsonAt at;
         Scope* scope;
         std::string_view id; // as the document holds it
+        int height = 1;      // levels of the object's own tree, itself included
     };
+
+    // Whether an object may sit deeper than kMaxDepth, without walking every object: children alone take none
+    // deeper than the nesting they were built at, so only a "parent" key can, by hanging a tree under another.
+    bool may_sit_too_deep() const {
+        if (deepest_nesting_ + 1 > kMaxDepth) return true;
+        for (const Parenting& p : parents_) {
+            int depth = 0;
+            for (const Transform* t = &p.object->transform(); t != nullptr && depth <= kMaxDepth; t = t->parent())
+                ++depth;
+            if (depth + p.height - 1 > kMaxDepth) return true;
+        }
+        return false;
+    }
 
     void read_entry(const FieldWork& w) {
         set_scope(w.scope);
@@ -758,7 +778,9 @@ private:
     std::vector<SourceProblem>& problems_;
     Scope* scope_ = nullptr;
     Subject subject_;
-    int nesting_ = 0; // levels of "children" being built
+    int nesting_ = 0;         // levels of "children" being built
+    int tree_nesting_ = 0;    // the deepest of them in the top-level entry being built
+    int deepest_nesting_ = 0; // and in any entry
     bool too_deep_ = false;
     std::deque<std::unique_ptr<Scope>> scopes_;
     std::vector<FieldWork> work_;

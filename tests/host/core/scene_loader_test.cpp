@@ -767,6 +767,37 @@ TEST(SceneLoaderErrors, HierarchiesDeeperThanAnyLevelNeedsAreRefused) {
     EXPECT_THAT(r.problems[0].text, StartsWith("test.json:1:" + std::to_string(parent) + ": object \"p128\""));
 }
 
+// A tree hung by "parent" keys under a chain: only the chain and the tree's own height together take it too deep.
+TEST(SceneLoaderErrors, ATreeHungUnderAChainCountsItsOwnLevels) {
+    const struct {
+        int chain;    // top-level objects, each hung under the one before
+        int children; // levels of children under the last of them, and a leaf below those
+        bool refused;
+    } cases[] = {{100, 27, false}, {100, 28, true}, {1, 126, false}, {1, 127, true}, {128, 0, false}, {129, 0, true}};
+    for (const auto& c : cases) {
+        std::string tree = R"({"id": "leaf"})";
+        for (int i = 0; i < c.children; ++i)
+            tree = R"({"id": "n)" + std::to_string(i) + R"(", "children": [)" + tree + "]}";
+        std::string objects;
+        for (int i = 0; i < c.chain; ++i) {
+            std::string entry = R"({"id": "p)" + std::to_string(i) + "\"";
+            if (i > 0) entry += R"(, "parent": "p)" + std::to_string(i - 1) + "\"";
+            if (i == c.chain - 1 && c.children > 0) entry += R"(, "children": [)" + tree + "]";
+            // Last first: a parent may come after its child in the file.
+            objects = entry + "}" + (objects.empty() ? "" : ", ") + objects;
+        }
+        TestWorld w(registry());
+        const LoadResult r = w.load_text(R"({"objects": [)" + objects + "]}");
+        SCOPED_TRACE(std::to_string(c.chain) + " + " + std::to_string(c.children));
+        if (c.refused) {
+            ASSERT_EQ(r.problems.size(), 1u) << problems_text(r);
+            EXPECT_THAT(r.problems[0].text, HasSubstr("sits deeper than 128 levels"));
+        } else {
+            EXPECT_TRUE(r.problems.empty()) << problems_text(r);
+        }
+    }
+}
+
 TEST(SceneLoaderErrors, PrefabProblemsNameThePrefabFile) {
     TestWorld w(registry());
     const LoadResult r = w.load_text(R"({"objects": [
