@@ -17,8 +17,8 @@ namespace {
 // Bullet's own allocator pads every block by a pointer and the alignment, to align it by hand, where the C
 // library's blocks are aligned to 16 bytes already: a level's static colliders then take a sixth less fresh
 // memory (about 140 bytes each, over their object, shape, proxy and tree nodes). Blocks are zeroed, as Bullet's
-// are. Installed before main, so that no block Bullet frees came from the other allocator; every use of Bullet
-// in the game links this file.
+// are. Installed before main, so that no block Bullet frees came from its own allocator; a program that does not
+// link this file keeps Bullet's throughout.
 constexpr std::size_t kMallocAlignment = alignof(std::max_align_t);
 
 void* zeroed_block(std::size_t size, int alignment) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -170,6 +172,22 @@ TEST_F(BatchedBroadphaseTest, AnEmptyBatchLeavesTheBroadphaseAsItWas) {
     add(3);
     EXPECT_EQ(overlapping(box_min(3), box_max(3)), std::set<int>{3});
     EXPECT_NE(static_cast<btDbvtProxy*>(proxies[0])->stage, btDbvtBroadphase::STAGECOUNT);
+}
+
+// Bullet's blocks come from the C library once this file is linked: zeroed, aligned as asked, freed by Bullet.
+TEST(BulletBlocks, AreZeroedAndAlignedAsAsked) {
+    for (const int alignment : {4, 16, 64, 128}) {
+        constexpr std::size_t kSize = 200; // bytes: not a multiple of the larger alignments
+        // A block written and freed first, which the next one is likely to reuse.
+        void* used = btAlignedAlloc(kSize, alignment);
+        std::memset(used, 0xff, kSize);
+        btAlignedFree(used);
+        auto* block = static_cast<unsigned char*>(btAlignedAlloc(kSize, alignment));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % static_cast<std::uintptr_t>(alignment), 0u) << alignment;
+        EXPECT_TRUE(std::all_of(block, block + kSize, [](unsigned char b) { return b == 0; })) << alignment;
+        btAlignedFree(block);
+    }
 }
 
 } // namespace
