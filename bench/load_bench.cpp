@@ -118,10 +118,10 @@ public:
         : objects_(objects), scene_(objects), world_(game_registry(), Content(scene_.dir(), {"big"})), physics_(world_),
           installed_(world_.install<PhysicsService>(physics_)) {}
 
-    // Seconds one load takes, after filling the caches with other data if given eviction; 0 when the scene does
-    // not load. Freeing it is not timed.
     double text_bytes() const { return scene_.bytes(); }
 
+    // Seconds one load takes, after filling the caches with other data if given eviction; 0 when the scene does
+    // not load. Freeing it is not timed.
     double timed_load(CacheEviction* eviction = nullptr) {
         if (eviction != nullptr) eviction->run();
         const auto start = std::chrono::steady_clock::now();
